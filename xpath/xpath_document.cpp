@@ -1,0 +1,110 @@
+#include "xpath/xpath_document.h"
+
+#include <algorithm>
+
+#include "dom/element.h"
+#include "xpath/tree_walks.h"
+
+namespace velmora {
+
+void TDomDocumentXPath::beforeAddOwned(TCustomOwnedObject* object) {
+  TDomDocumentNS::beforeAddOwned(object);
+  // A node under construction is no TDomNode yet; the classes this document refuses ask
+  // again from their constructors, once they know their kind.
+  const auto* node = dynamic_cast<const TDomNode*>(object);
+  if (!node) {
+    return;
+  }
+  switch (node->nodeType()) {
+  case nkElement:
+  case nkAttribute:
+  case nkText:
+  case nkCDATASection:
+  case nkProcessingInstruction:
+  case nkComment:
+  case nkDocumentFragment:
+    return;
+  default:
+    throw ENot_Supported_Err(dom_messages::kNotSupported);
+  }
+}
+
+int TDomDocumentXPath::attributeType(std::u16string_view elementName,
+                                     std::u16string_view attrName) {
+  return TDomDocumentNS::attributeType(elementName, attrName);
+}
+
+void TDomDocumentXPath::normalizeAttributeValue(std::u16string_view value, int attrType,
+                                                int& errorCode, WideString& result) {
+  TDomDocumentNS::normalizeAttributeValue(value, attrType, errorCode, result);
+}
+
+bool TDomDocumentXPath::keepsAttributeValue(const TDomAttr* attr) {
+  // Normalizing resolves references and turns white space into spaces; a value it cannot
+  // normalize (one with "<") also stands as it is.
+  const WideString& value = attr->nodeValue();
+  return std::none_of(value.begin(), value.end(), [](char16_t c) {
+    return c == u'&' || c == u'\t' || c == u'\n' || c == u'\r';
+  });
+}
+
+uint64_t TDomDocumentXPath::orderNumber(const TDomNode* node) {
+  const uint64_t number = node->xpathOrderNumber();
+  if (number >= FFirstCurrentNumber) {
+    return number;
+  }
+  const TCustomOwnedNode* root = node;
+  while (const TCustomOwnedNode* parent = root->treeParent()) {
+    root = parent;
+  }
+  NumberTree(static_cast<const TDomNode*>(root));
+  return node->xpathOrderNumber();
+}
+
+const TDomXPathTreeIndex& TDomDocumentXPath::treeIndex() {
+  orderNumber(this);
+  return FTreeIndex;
+}
+
+void TDomDocumentXPath::ForgetNumbers() {
+  FFirstCurrentNumber = FNextNumber;
+  FTreeIndex.Clear();
+}
+
+void TDomDocumentXPath::NumberTree(const TDomNode* root) {
+  if (root == this) {
+    // Every node of the tree is owned by the document (attributes and nodes outside the
+    // tree are, too): an upper bound for the index.
+    FNextNumber = FTreeIndex.Build(this, FNextNumber, static_cast<size_t>(ownedObjectCount()) + 1);
+    return;
+  }
+  WalkPreOrder(const_cast<TDomNode*>(root), [this](const TDomNode* node) {
+    node->setXPathOrderNumber(FNextNumber++);
+    return wsEnter;
+  });
+}
+
+void TDomDocumentXPath::doNodeClearing(TDomNode* node) {
+  ForgetNumbers();
+  TDomDocumentNS::doNodeClearing(node);
+}
+
+void TDomDocumentXPath::doNodeInserted(TDomNode* node) {
+  ForgetNumbers();
+  TDomDocumentNS::doNodeInserted(node);
+}
+
+void TDomDocumentXPath::doNodeRemoving(TDomNode* node) {
+  ForgetNumbers();
+  TDomDocumentNS::doNodeRemoving(node);
+}
+
+TDomDocumentXPath* XPathDocumentOf(const TDomNode* node) {
+  TDomCustomDocument* document = node->ownerDocument();
+  if (!document && node->nodeType() == nkDocument) {
+    document = const_cast<TDomNode*>(node)->referenceDocument();
+  }
+  return dynamic_cast<TDomDocumentXPath*>(document);
+}
+
+} // namespace velmora
