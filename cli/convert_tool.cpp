@@ -140,18 +140,8 @@ private:
   std::chrono::steady_clock::time_point FLastDraw;
 };
 
-int Convert(const TOptions& options, std::ostream& out, std::ostream& err, bool progress,
-            bool processEnds) {
+int Convert(const TOptions& options, std::ostream& out, std::ostream& err, bool progress) {
   TOwned<TvxDomImplementation> service(new TvxDomImplementation);
-  struct TLeaveToProcessEnd {
-    TOwned<TvxDomImplementation>& Service;
-    bool Leave;
-    ~TLeaveToProcessEnd() {
-      if (Leave) {
-        static_cast<void>(Service.release());
-      }
-    }
-  } leave{service, processEnds};
   TConsoleHost host(err, progress, options.CountryCode, options.Force);
   TDomDocumentXPath* document = service->LoadFromFile(options.BackupFile, ptXml);
   std::vector<TBackupRow> rows;
@@ -179,7 +169,7 @@ int Convert(const TOptions& options, std::ostream& out, std::ostream& err, bool 
 } // namespace
 
 int RunConvertTool(const std::vector<NarrowString>& arguments, std::ostream& out, std::ostream& err,
-                   bool progress, bool processEnds) {
+                   bool progress) {
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
     out << kUsageText;
     return kSuccess;
@@ -191,7 +181,7 @@ int RunConvertTool(const std::vector<NarrowString>& arguments, std::ostream& out
     return kUsage;
   }
   try {
-    return Convert(options, out, err, progress, processEnds);
+    return Convert(options, out, err, progress);
   } catch (const std::exception& failure) {
     err << "velmora-convert: " << TApplication::ErrorBoxText(FailureText(failure)) << '\n';
     return kFailure;

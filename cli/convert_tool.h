@@ -13,10 +13,7 @@
 namespace velmora {
 
 // progress: show the window's two status texts as one updating line on err (a terminal).
-// processEnds: the process ends right after, without freeing the loaded document (the
-// system takes its memory back at once, far faster than freeing it node by node); the
-// caller must then end it with std::_Exit, so that no leak check runs.
 int RunConvertTool(const std::vector<NarrowString>& arguments, std::ostream& out, std::ostream& err,
-                   bool progress, bool processEnds = false);
+                   bool progress);
 
 } // namespace velmora

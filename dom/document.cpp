@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "runtime/format.h"
+
 #include "dom/element.h"
 #include "dom/node_lists.h"
 #include "dom/other_nodes.h"
@@ -26,12 +28,89 @@ constexpr int kEntityRefWithoutSemicolon = 96;
 
 } // namespace
 
+void* TDomCustomDocument::operator new(size_t size) {
+  TDomArena* arena = TDomArena::Create();
+  void* block = nullptr;
+  try {
+    block = arena->AllocateDocument(size);
+  } catch (...) {
+    arena->Release();
+    throw;
+  }
+  // The nodes made next are most likely this document's.
+  TDomArena::Expect(arena);
+  return block;
+}
+
+void TDomCustomDocument::operator delete(void* memory, size_t) noexcept {
+  TDomArena* arena = TDomArena::OfDocument(memory);
+  arena->DocumentGone();
+  arena->Release();
+}
+
 TDomCustomDocument::TDomCustomDocument(TDomImplementation* implementation)
-    : TDomNode(nullptr), FImplementation(implementation) {
-  setAllowedChildKinds(kDocumentChildKinds);
+    : TDomNode(TDocumentNode{}), FImplementation(implementation) {
+  setKind(nkDocument);
+  Arena()->SetDocument(this);
   if (FImplementation) {
     FImplementation->registerDocument(this);
   }
+}
+
+TDomArena* TDomCustomDocument::Arena() const {
+  return TDomArena::OfDocument(this);
+}
+
+TDomNameTable& TDomCustomDocument::nameTable() const {
+  return Arena()->Names();
+}
+
+TCustomOwnedObject* TDomCustomDocument::ownedObject(int index) const {
+  TCustomOwnedObject* found = nullptr;
+  if (index >= 0 && index < ownedObjectCount()) {
+    int position = 0;
+    forEachNode([&](TDomNode* node) {
+      if (node->HasFlag(kOwnedByDocument) && position++ == index) {
+        found = node;
+      }
+    });
+  }
+  if (!found) {
+    throw EListError(Format("List index out of bounds (%d)", {index}));
+  }
+  return found;
+}
+
+TDomElement* TDomCustomDocument::getElementById(std::u16string_view) const {
+  return nullptr;
+}
+
+void TDomCustomDocument::SweepNodes(TFirstFailure& failures) noexcept {
+  TDomArena* arena = Arena();
+  const auto tell = [&](TDomNode* node) {
+    failures.Run([&] { node->callUserDataHandlers(udDeleted, nullptr, nullptr); });
+  };
+  // Last first, as the nodes came; the document's own handlers run when it goes itself, and
+  // nodes lent to this arena by others are not this document's to end.
+  arena->ForEachUserDataNodeLastFirst([&](TDomNode* node) {
+    if (node != this && !node->HasFlag(kLent)) {
+      tell(node);
+    }
+  });
+  std::vector<TDomNode*> borrowed;
+  failures.Run([&] { borrowed.assign(arena->Borrowed().begin(), arena->Borrowed().end()); });
+  for (TDomNode* node : borrowed) {
+    if (node->HasFlag(kHasUserData)) {
+      tell(node);
+    }
+  }
+  for (TDomNode* node : borrowed) {
+    arena->RemoveBorrowed(node);
+    node->arena()->ForgetLent(node);
+  }
+  FOwnedNodes = 0;
+  FNodes = 0;
+  ForgetChildren();
 }
 
 void TDomCustomDocument::BeforeDestruction(bool ownerGoes, TFirstFailure& failures) noexcept {
@@ -54,7 +133,7 @@ void TDomCustomDocument::hookBeforeClear() {
 
 int TDomCustomDocument::ChildIndexOf(TDomNodeType kind) const {
   for (TDomNode* child = firstChild(); child; child = child->nextSibling()) {
-    if (child->nodeType() == kind) {
+    if (child->kind() == kind) {
       return static_cast<int>(child->indexInParent());
     }
   }
@@ -75,7 +154,7 @@ TDomNode* TDomCustomDocument::appendChild(TDomNode* newChild) {
   if (!newChild) {
     throw ENot_Supported_Err(dom_messages::kNotSupported);
   }
-  const TDomNodeType kind = newChild->nodeType();
+  const TDomNodeType kind = newChild->kind();
   if (IsRuledKind(kind)) {
     const bool hasElement = ChildIndexOf(nkElement) >= 0;
     if ((kind == nkElement && hasElement) ||
@@ -90,7 +169,7 @@ TDomNode* TDomCustomDocument::insertBefore(TDomNode* newChild, TDomNode* refChil
   if (!newChild) {
     throw ENot_Supported_Err(dom_messages::kNotSupported);
   }
-  const TDomNodeType kind = newChild->nodeType();
+  const TDomNodeType kind = newChild->kind();
   if (IsRuledKind(kind)) {
     // Without refChild the insertion point lies after the last child.
     const int at = refChild && refChild->parentNode() == this
@@ -110,7 +189,7 @@ TDomNode* TDomCustomDocument::replaceChild(TDomNode* newChild, TDomNode* oldChil
   if (!newChild || !oldChild) {
     throw ENot_Supported_Err(dom_messages::kNotSupported);
   }
-  const TDomNodeType kind = newChild->nodeType();
+  const TDomNodeType kind = newChild->kind();
   if (IsRuledKind(kind)) {
     const int at =
         oldChild->parentNode() == this ? static_cast<int>(oldChild->indexInParent()) : -1;
@@ -204,7 +283,7 @@ WideString TDomCustomDocument::xpathStringValue() const {
 
 TDomNode* TDomCustomDocument::doctype() const {
   for (TDomNode* child = firstChild(); child; child = child->nextSibling()) {
-    if (child->nodeType() == nkDocumentType) {
+    if (child->kind() == nkDocumentType) {
       return child;
     }
   }
@@ -216,7 +295,8 @@ TDomElement* TDomCustomDocument::documentElement() const {
 }
 
 TDomNode* TDomCustomDocument::CopyShallow(TDomNode* node) {
-  switch (node->nodeType()) {
+  TDomArena::Expect(Arena()); // the copies are this document's, whatever was made last
+  switch (node->kind()) {
   case nkElement: {
     auto* source = static_cast<TDomElement*>(node);
     TDomElement* copy = source->namespaceAware()
@@ -282,7 +362,7 @@ TDomNode* TDomCustomDocument::copyNode(TDomNode* node, bool deep) {
     throw ENot_Supported_Err(dom_messages::kNotSupported);
   }
   TDomNode* root = CopyShallow(node);
-  const TDomNodeType kind = node->nodeType();
+  const TDomNodeType kind = node->kind();
   if (!deep || (kind != nkElement && kind != nkDocumentFragment)) {
     return root;
   }
@@ -298,7 +378,7 @@ TDomNode* TDomCustomDocument::copyNode(TDomNode* node, bool deep) {
     if (source) {
       TDomNode* copy = CopyShallow(source);
       path.back().Copy->appendChild(copy);
-      const TDomNodeType sourceKind = source->nodeType();
+      const TDomNodeType sourceKind = source->kind();
       if ((sourceKind == nkElement || sourceKind == nkDocumentFragment) &&
           source->hasChildNodes()) {
         path.push_back({source, copy});
@@ -472,14 +552,13 @@ void TDomCustomDocument::doNodeRemoving(TDomNode* node) {
 
 void TDomCustomDocument::ClearContents(TFirstFailure& failures) noexcept {
   // Every node of the document goes (its traversals went first): no tree maintenance needed.
-  freeAllOwnedAtOnce(failures);
-  ForgetChildren();
+  SweepNodes(failures);
+  Arena()->ClearNodes(this);
   bumpTreeVersion();
 }
 
 void TDomCustomDocument::DestroyContents(TFirstFailure& failures) noexcept {
-  freeAllOwnedAtOnce(failures);
-  ForgetChildren();
+  SweepNodes(failures);
 }
 
 TDomDocument::TDomDocument(TDomImplementation* implementation)
@@ -512,7 +591,7 @@ bool TDomDocument::isWhitespaceInElementContent(const TDomText* textNode) const 
     return false;
   }
   const TDomNode* node = textNode->parentNode();
-  while (node && node->nodeType() == nkEntityReference) {
+  while (node && node->kind() == nkEntityReference) {
     node = node->parentNode();
   }
   return IsElementNode(node) && FAgent->ContentType(node->nodeName()) == ctElementContent;
@@ -522,7 +601,7 @@ bool TDomDocument::refreshDefaultAttributes(TDomNode* node) {
   TFirstFailure failures;
   bool result = true;
   for (TDomNode* n = node; n;) {
-    if (n->nodeType() == nkElement) {
+    if (n->kind() == nkElement) {
       auto* element = static_cast<TDomElement*>(n);
       const TDomNodeVector attributes = element->attributeItems();
       for (auto it = attributes.rbegin(); it != attributes.rend(); ++it) {

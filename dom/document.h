@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dom/dom_arena.h"
 #include "dom/dom_implementation.h"
 #include "dom/id_table.h"
 #include "dom/name_table.h"
@@ -28,6 +29,11 @@ public:
   explicit TDomCustomDocument(TDomImplementation* implementation = nullptr);
   const char* ClassName() const override { return "TDomCustomDocument"; }
 
+  // Every document comes with an arena of its own, whose first block it is; freeing the
+  // document gives the arena's memory back.
+  static void* operator new(size_t size);
+  static void operator delete(void* memory, size_t size) noexcept;
+
   TDomNodeType nodeType() const override { return nkDocument; }
   bool isDocumentObject() const override { return true; }
   const WideString& nodeName() const override;
@@ -44,7 +50,16 @@ public:
   TDomImplementation* implementation() const { return FImplementation; }
   // The implementation object frees this document and no longer lists it.
   void forgetImplementation() { FImplementation = nullptr; }
-  TDomNameTable& nameTable() { return FNameTable; }
+  TDomNameTable& nameTable() const;
+  // The nodes this document owns, wherever they live.
+  int ownedObjectCount() const override { return static_cast<int>(FOwnedNodes); }
+  // The nodes of the document: those it owns and those its nodes own.
+  size_t nodeCount() const { return FNodes; }
+  // In the order of their storage.
+  TCustomOwnedObject* ownedObject(int index) const override;
+  // Calls visit(node) for every node of the document (those it owns, and those owned by its
+  // nodes), in the order of their storage.
+  template <class TVisit> void forEachNode(TVisit visit) const;
 
   // The first child of kind 10, and of kind 1.
   TDomNode* doctype() const;
@@ -77,6 +92,8 @@ public:
   virtual bool isWhitespaceInElementContent(const TDomText* textNode) const;
   // element goes: any ID entries it has go with it.
   virtual void dropIds(const TDomElement* element);
+  // The element with the ID, or none (the kinds of document that keep IDs answer).
+  virtual TDomElement* getElementById(std::u16string_view id) const;
 
   // At most one document element and one document type, the type first.
   TDomNode* appendChild(TDomNode* newChild) override;
@@ -130,12 +147,12 @@ protected:
 
   bool FModified = false;
 
-  // A document owns every node it makes: it keeps that list itself.
-  TOwnedList* OwnedList() const override { return FOwnedNodes.Empty() ? nullptr : &FOwnedNodes; }
-  TOwnedList& MakeOwnedList() override { return FOwnedNodes; }
-
 private:
-  mutable TOwnedList FOwnedNodes;
+  friend class TDomNode;
+  // The nodes that registered for it hear that they go; the nodes lent from other arenas
+  // go there. The nodes themselves go with the arena, not one by one.
+  void SweepNodes(TFirstFailure& failures) noexcept;
+  TDomArena* Arena() const;
 
   template <class TOwnEvent>
   void Notify(TOwnEvent ownEvent, void (TDomImplementation::*forward)(TDomNode*), TDomNode* node,
@@ -145,7 +162,8 @@ private:
   int ChildIndexOf(TDomNodeType kind) const;
 
   TDomImplementation* FImplementation;
-  TDomNameTable FNameTable;
+  size_t FOwnedNodes = 0; // counted by the nodes as they come and go
+  size_t FNodes = 0;
   std::vector<std::unique_ptr<TDomNodeIterator>> FIterators;
   std::vector<std::unique_ptr<TDomTreeWalker>> FWalkers;
   WideString FDocumentURI;
@@ -167,7 +185,7 @@ public:
   TDomNodeList* getElementsByTagName(const WideString& name);
 
   TDtdValidationAgent& validationAgent() { return *FAgent; }
-  TDomElement* getElementById(std::u16string_view id) const;
+  TDomElement* getElementById(std::u16string_view id) const override;
   int attributeType(std::u16string_view elementName, std::u16string_view attrName) override;
   void normalizeAttributeValue(std::u16string_view value, int attrType, int& errorCode,
                                WideString& result) override;
@@ -201,7 +219,7 @@ public:
   TDomNodeList* getElementsByTagNameNS(const WideString& namespaceURI, const WideString& localName);
 
   // The element stored for an ID, or none.
-  TDomElement* getElementById(std::u16string_view id) const;
+  TDomElement* getElementById(std::u16string_view id) const override;
   // Stores element for id unless the ID is taken (the first element with an ID wins).
   void addId(const WideString& id, TDomElement* element);
   void clearIds();
@@ -215,6 +233,17 @@ private:
   std::vector<std::unique_ptr<TDomNodeList>> FElementLists;
   TDomIdTable FIds;
 };
+
+template <class TVisit> void TDomCustomDocument::forEachNode(TVisit visit) const {
+  Arena()->ForEachNode([&](TDomNode* node) {
+    if (!node->HasFlag(kLent)) {
+      visit(node);
+    }
+  });
+  for (TDomNode* node : Arena()->Borrowed()) {
+    visit(node);
+  }
+}
 
 // document as a document of the class a node kind requires; EInvalidCast otherwise (a
 // namespace-aware node in a DOM Level 1 document, or the reverse).

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dom/dom_node.h"
+#include "dom/node_lists.h"
 #include "runtime/component.h"
 #include "runtime/streams.h"
 
@@ -34,10 +35,10 @@ using TDomErrorEvent = std::function<void(void* sender, const TDomError& error, 
 // engine then owns; leaving it empty means no answer. The arguments come unevaluated: a
 // handler may evaluate them with EvaluateExpression (xpath/evaluation.h) and the context
 // it is given (the expression object's context node, the current position and size).
-using TDomRequestXPathFunctionResultEvent = std::function<void(
-    std::u16string_view namespaceURI, std::u16string_view localName, TDomNode* contextNode,
-    int contextPosition, int contextSize, std::span<TDomXPathExpr* const> arguments,
-    TDomXPathCustomResult*& value)>;
+using TDomRequestXPathFunctionResultEvent =
+    std::function<void(std::u16string_view namespaceURI, std::u16string_view localName,
+                       TDomNode* contextNode, int contextPosition, int contextSize,
+                       std::span<TDomXPathExpr* const> arguments, TDomXPathCustomResult*& value)>;
 using TDomRequestXPathVariableEvent =
     std::function<void(const TXPathExpression* sender, std::u16string_view namespaceURI,
                        std::u16string_view localName, TDomXPathCustomResult*& value)>;

@@ -1,12 +1,13 @@
 #include "dom/dom_node.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "dom/document.h"
+#include "dom/dom_arena.h"
 #include "dom/element.h"
 #include "dom/node_lists.h"
 #include "dom/other_nodes.h"
+#include "dom/rare_parts.h"
 #include "dom/uri_rules.h"
 #include "dom/xml_rules.h"
 #include "runtime/format.h"
@@ -23,7 +24,7 @@ const WideString& EmptyString() {
 }
 
 bool IsFragment(const TDomNode* node) {
-  return node->nodeType() == nkDocumentFragment;
+  return node->kind() == nkDocumentFragment;
 }
 
 // The deepest last descendant of node (node itself when it has no children).
@@ -41,48 +42,331 @@ bool SameNameNS(const TDomNode* node, std::u16string_view namespaceURI,
 
 } // namespace
 
-// The live view of a node's children.
+// The live view of a node's children; positions are counted from where it was last asked.
 class TDomNode::TChildNodeList : public TDomNodeList {
 public:
   explicit TChildNodeList(const TDomNode* node) : TDomNodeList(nullptr), FNode(node) {}
-  int length() const override { return FNode->childCount(); }
-  int indexOf(const TDomNode* node) const override { return FNode->indexOfTreeChild(node); }
-  TDomNode* item(int index) const override {
-    return index < 0 ? nullptr
-                     : static_cast<TDomNode*>(FNode->treeChild(static_cast<size_t>(index)));
+  int length() const override { return FCursor.Length(FNode->firstChild(), Next); }
+  int indexOf(const TDomNode* node) const override {
+    return node && node->parentNode() == FNode ? static_cast<int>(node->indexInParent()) : -1;
   }
+  TDomNode* item(int index) const override {
+    const void* found =
+        FCursor.Item(index, FNode->firstChild(), FNode->lastChild(), Next, Previous);
+    return static_cast<TDomNode*>(const_cast<void*>(found));
+  }
+  void Changed() noexcept { FCursor.Reset(); }
 
 private:
+  static const void* Next(const void* node) {
+    return static_cast<const TDomNode*>(node)->nextTreeSibling();
+  }
+  static const void* Previous(const void* node) {
+    return static_cast<const TDomNode*>(node)->previousTreeSibling();
+  }
+
   const TDomNode* FNode;
+  mutable TDomListCursor FCursor;
 };
 
 void TDomCustomNode::raiseTreeError(TTreeError error) const {
   RaiseDomTreeError(error);
 }
 
+void* TDomNode::operator new(size_t size) {
+  return TDomArena::ForNewNode()->AllocateNode(size);
+}
+
+void TDomNode::operator delete(void* memory, size_t size) noexcept {
+  TDomArena* arena = TDomArena::OfNode(memory);
+  arena->FreeNode(memory, size);
+  if (arena->LentCount() > 0) {
+    arena->RemoveLent(memory); // the last block lent from a gone document frees the arena
+  }
+}
+
 TDomNode::TDomNode(TCustomOwnedObject* owner) : TDomCustomNode(owner) {
-  FOwnedByDocument = owner && owner->isDocumentObject();
+  if (inRegion()) {
+    AdoptInRegion(owner);
+  }
+}
+
+TDomNode::TDomNode(TDocumentNode) : TDomCustomNode(nullptr) {}
+
+void TDomNode::AdoptInRegion(TCustomOwnedObject* owner) {
+  TDomArena* host = TDomArena::OfNode(this);
+  TDomCustomDocument* family = nullptr;
+  TDomNode* ownerNode = nullptr;
+  if (owner) {
+    if (!owner->inRegion()) {
+      throw ENot_Supported_Err(dom_messages::kNotSupported);
+    }
+    if (owner->isDocumentObject()) {
+      family = static_cast<TDomCustomDocument*>(owner);
+    } else {
+      ownerNode = static_cast<TDomNode*>(owner);
+      family = ownerNode->FamilyDocument();
+    }
+  }
+  TDomArena* home = family ? family->arena() : nullptr;
+  if (home != host || !home) {
+    // Made in an arena other than its document's (or for no document): that arena keeps it.
+    host->AddLent(this, ownerNode ? nullptr : owner);
+    SetFlag(kLent, true);
+    if (home) {
+      try {
+        home->AddBorrowed(this);
+      } catch (...) {
+        host->RemoveLent(this);
+        throw;
+      }
+    }
+  }
+  if (ownerNode) {
+    try {
+      ownerNode->addOwned(this);
+    } catch (...) {
+      if (home && home != host) {
+        home->RemoveBorrowed(this);
+      }
+      throw; // the lent entry goes with the block
+    }
+  } else if (family) {
+    SetFlag(kOwnedByDocument, true);
+    ++family->FOwnedNodes;
+  }
+  if (family) {
+    ++family->FNodes;
+  }
+  TDomArena::Expect(home ? home : host);
+}
+
+TDomArena* TDomNode::arena() const {
+  if (!inRegion()) {
+    return nullptr;
+  }
+  return kind() == nkDocument ? TDomArena::OfDocument(this) : TDomArena::OfNode(this);
+}
+
+TCustomOwnedObject* TDomNode::GetOwner() const {
+  if (!inRegion()) {
+    return TCustomOwnedObject::GetOwner();
+  }
+  if (HasFlag(kForeignOwner)) {
+    return FindRareParts()->Owner;
+  }
+  if (HasFlag(kOwnedByDocument)) {
+    return HasFlag(kLent) ? arena()->LentOwner(this) : TDomArena::HeaderOf(this).Document;
+  }
+  return nullptr;
 }
 
 TDomCustomDocument* TDomNode::ownerDocument() const {
-  if (FOwnedByDocument) {
-    return static_cast<TDomCustomDocument*>(GetOwner());
+  if (HasFlag(kOwnedByDocument)) {
+    return HasFlag(kLent) ? static_cast<TDomCustomDocument*>(arena()->LentOwner(this))
+                          : TDomArena::HeaderOf(this).Document;
   }
   return foreignOwnerDocument();
 }
 
-// The rare parts of every node that has them. The DOM is used by one thread at a time.
-struct TDomNode::TRareTable : std::unordered_map<const TDomNode*, std::unique_ptr<TRareParts>> {};
+TDomCustomDocument* TDomNode::FamilyDocument() const {
+  if (kind() == nkDocument) {
+    return static_cast<TDomCustomDocument*>(const_cast<TDomNode*>(this));
+  }
+  for (const TCustomOwnedObject* owner = GetOwner(); owner; owner = owner->GetOwner()) {
+    if (owner->isDocumentObject()) {
+      return static_cast<TDomCustomDocument*>(const_cast<TCustomOwnedObject*>(owner));
+    }
+    if (!owner->inRegion()) {
+      return nullptr;
+    }
+  }
+  return nullptr;
+}
 
-TDomNode::TRareTable& TDomNode::RareTable() {
-  static auto* table = new TRareTable; // lives as long as the nodes
-  return *table;
+void TDomNode::addOwned(TCustomOwnedObject* object) {
+  if (!inRegion()) {
+    TCustomOwnedObject::addOwned(object);
+    return;
+  }
+  // Only nodes of documents come here: the constructor of a node owned by this one.
+  auto* node = static_cast<TDomNode*>(object);
+  TDomRareParts& parts = RareParts();
+  TDomRareParts& nodeParts = node->RareParts();
+  parts.Owned.push_back(node);
+  nodeParts.Owner = this;
+  nodeParts.OwnedSlot = parts.Owned.size();
+  node->SetFlag(kForeignOwner, true);
+  SetFlag(kOwnsObjects, true);
+}
+
+void TDomNode::removeOwned(TCustomOwnedObject* object) noexcept {
+  if (!inRegion()) {
+    TCustomOwnedObject::removeOwned(object);
+    return;
+  }
+  auto* node = static_cast<TDomNode*>(object);
+  if (TDomCustomDocument* family = FamilyDocument()) {
+    node->LeaveFamily(family);
+  }
+  TDomRareParts* parts = FindRareParts();
+  TDomRareParts* nodeParts = node->FindRareParts();
+  if (parts && nodeParts && nodeParts->OwnedSlot > 0) {
+    parts->Owned[nodeParts->OwnedSlot - 1] = nullptr;
+    ++parts->OwnedGaps;
+    // The gaps at the end go at once, so that freeing last first stays linear.
+    while (!parts->Owned.empty() && !parts->Owned.back()) {
+      parts->Owned.pop_back();
+      --parts->OwnedGaps;
+    }
+    if (parts->Owned.empty()) {
+      SetFlag(kOwnsObjects, false);
+    }
+  }
+  if (nodeParts) {
+    nodeParts->Owner = nullptr;
+    nodeParts->OwnedSlot = 0;
+  }
+  node->SetFlag(kForeignOwner, false);
+}
+
+TCustomOwnedObject* TDomNode::LastOwned() const {
+  if (!inRegion()) {
+    return TCustomOwnedObject::LastOwned();
+  }
+  if (!HasFlag(kOwnsObjects)) {
+    return nullptr;
+  }
+  const TDomRareParts* parts = FindRareParts();
+  return parts && !parts->Owned.empty() ? parts->Owned.back() : nullptr;
+}
+
+int TDomNode::ownedObjectCount() const {
+  if (!inRegion()) {
+    return TCustomOwnedObject::ownedObjectCount();
+  }
+  const TDomRareParts* parts = HasFlag(kOwnsObjects) ? FindRareParts() : nullptr;
+  return parts ? static_cast<int>(parts->Owned.size() - parts->OwnedGaps) : 0;
+}
+
+TCustomOwnedObject* TDomNode::ownedObject(int index) const {
+  if (!inRegion()) {
+    return TCustomOwnedObject::ownedObject(index);
+  }
+  if (index >= 0 && index < ownedObjectCount()) {
+    for (TCustomOwnedObject* object : FindRareParts()->Owned) {
+      if (object && index-- == 0) {
+        return object;
+      }
+    }
+  }
+  throw EListError(Format("List index out of bounds (%d)", {index}));
+}
+
+void TDomNode::LeaveOwner() noexcept {
+  if (!inRegion()) {
+    TCustomOwnedObject::LeaveOwner();
+    return;
+  }
+  if (HasFlag(kForeignOwner)) {
+    if (auto* owner = static_cast<TDomNode*>(FindRareParts()->Owner)) {
+      owner->removeOwned(this);
+    }
+  } else if (HasFlag(kOwnedByDocument)) {
+    TDomCustomDocument* document = ownerDocument();
+    LeaveFamily(document);
+    --document->FOwnedNodes;
+    if (HasFlag(kLent)) {
+      arena()->SetLentOwner(this, nullptr);
+    }
+    SetFlag(kOwnedByDocument, false);
+  }
+}
+
+void TDomNode::LeaveFamily(TDomCustomDocument* family) noexcept {
+  --family->FNodes;
+  if (HasFlag(kLent) && family->arena() != arena()) {
+    family->arena()->RemoveBorrowed(this);
+  }
 }
 
 TDomNode::~TDomNode() {
-  if (FHasRareParts) {
-    // Taken out of the table before it goes: what it holds may look at the table.
-    auto entry = RareTable().extract(this);
+  if (!inRegion()) {
+    delete static_cast<TDomRareParts*>(HeapLinks().Rare);
+    return;
+  }
+  LeaveOwner(); // a constructor that failed leaves its owner here
+  TDomArena* home = arena();
+  if (HasFlag(kHasRareParts)) {
+    if (HasFlag(kHasUserData)) {
+      home->UnregisterUserData(this);
+    }
+    home->EraseRare(this);
+  }
+  if (HasFlag(kSlotHoldsValue)) {
+    TDomValueString(FFirst, *home).release();
+  }
+}
+
+TDomRareParts* TDomNode::FindRareParts() const {
+  if (!inRegion()) {
+    return static_cast<TDomRareParts*>(HeapLinks().Rare);
+  }
+  return HasFlag(kHasRareParts) ? arena()->FindRare(this) : nullptr;
+}
+
+TDomRareParts& TDomNode::RareParts() {
+  if (!inRegion()) {
+    void*& rare = HeapLinks().Rare;
+    if (!rare) {
+      rare = new TDomRareParts;
+    }
+    return *static_cast<TDomRareParts*>(rare);
+  }
+  TDomRareParts& parts = arena()->Rare(this);
+  SetFlag(kHasRareParts, true);
+  return parts;
+}
+
+TDomNode::TRareExtra* TDomNode::rareExtra() const {
+  const TDomRareParts* rare = HasFlag(kHasExtra) ? FindRareParts() : nullptr;
+  return rare ? rare->Extra.get() : nullptr;
+}
+
+TDomNode::TRareExtra& TDomNode::setRareExtra(std::unique_ptr<TRareExtra> extra) {
+  TDomRareParts& rare = RareParts();
+  rare.Extra = std::move(extra);
+  SetFlag(kHasExtra, true);
+  return *rare.Extra;
+}
+
+TDomNodeList* TDomNode::childNodes() {
+  TDomRareParts& rare = RareParts();
+  if (!rare.ChildNodes) {
+    rare.ChildNodes = std::make_unique<TChildNodeList>(this);
+    SetFlag(kHasChildView, true);
+  }
+  return rare.ChildNodes.get();
+}
+
+void TDomNode::ChildListChanged() noexcept {
+  if (TDomRareParts* rare = FindRareParts(); rare && rare->ChildNodes) {
+    static_cast<TChildNodeList*>(rare->ChildNodes.get())->Changed();
+  }
+}
+
+TDomNodeKinds TDomNode::allowedChildKinds() const {
+  switch (kind()) {
+  case nkNone:
+    return kPlainNodeChildKinds;
+  case nkElement:
+  case nkEntityReference:
+  case nkDocumentFragment:
+    return kElementChildKinds;
+  case nkDocument:
+    return kDocumentChildKinds;
+  default:
+    return 0;
   }
 }
 
@@ -114,13 +398,28 @@ void TDomNode::confirmAdmission() {
   }
 }
 
-void TDomNode::setNodeValue(std::u16string_view) {
+void TDomNode::setNodeValue(std::u16string_view value) {
   checkNotReadOnly();
+  // A node of kind 0 keeps its value beside it; the other kinds without a slot for one have
+  // none.
+  if (kind() == nkNone) {
+    RareParts().OwnValue.assign(value);
+    holdOwnValue();
+  }
+}
+
+std::u16string_view TDomNode::ownValue() const {
+  const TDomRareParts* rare = FindRareParts();
+  return rare ? std::u16string_view(rare->OwnValue) : std::u16string_view();
+}
+
+TDomValueString TDomValueNode::Value() {
+  return TDomValueString(FFirst, *arena());
 }
 
 void TDomValueNode::setNodeValue(std::u16string_view value) {
   checkNotReadOnly();
-  FNodeValue.assign(value);
+  Value().assign(value);
 }
 
 void TDomNode::setPrefix(const WideString&) {
@@ -128,52 +427,18 @@ void TDomNode::setPrefix(const WideString&) {
 }
 
 bool TDomNode::hasAttributes() {
+  if (kind() == nkElement) {
+    return static_cast<const TDomElement*>(this)->firstAttribute() != nullptr;
+  }
   const TDomNamedNodeMap* map = attributes();
   return map && map->length() > 0;
 }
-
-TDomNode::TRareParts* TDomNode::FindRareParts() const {
-  if (!FHasRareParts) {
-    return nullptr;
-  }
-  return RareTable().find(this)->second.get();
-}
-
-TDomNode::TRareParts& TDomNode::RareParts() {
-  if (TRareParts* rare = FindRareParts()) {
-    return *rare;
-  }
-  auto& rare = RareTable()[this];
-  rare = std::make_unique<TRareParts>();
-  FHasRareParts = true;
-  return *rare;
-}
-
-TDomNode::TRareExtra* TDomNode::rareExtra() const {
-  const TRareParts* rare = FindRareParts();
-  return rare ? rare->Extra.get() : nullptr;
-}
-
-TDomNode::TRareExtra& TDomNode::setRareExtra(std::unique_ptr<TRareExtra> extra) {
-  TRareParts& rare = RareParts();
-  rare.Extra = std::move(extra);
-  return *rare.Extra;
-}
-
-TDomNodeList* TDomNode::childNodes() {
-  TRareParts& rare = RareParts();
-  if (!rare.ChildNodes) {
-    rare.ChildNodes = std::make_unique<TChildNodeList>(this);
-  }
-  return rare.ChildNodes.get();
-}
-
 int64_t TDomNode::documentOrderIndex() const {
   // Steps back through document order to the document, counting the steps.
   int64_t index = 0;
   const TDomNode* current = this;
   for (;;) {
-    const TDomNodeType kind = current->nodeType();
+    const TDomNodeType kind = current->kind();
     if (kind == nkDocument) {
       return index;
     }
@@ -194,7 +459,7 @@ int64_t TDomNode::documentOrderIndex() const {
 int64_t TDomNode::level() const {
   int64_t depth = 0;
   for (const TDomNode* current = this;; current = current->parentNode(), ++depth) {
-    const TDomNodeType kind = current->nodeType();
+    const TDomNodeType kind = current->kind();
     if (kind == nkDocument) {
       return depth;
     }
@@ -222,7 +487,7 @@ WideString TDomNode::language() const {
   // Up the tree to the nearest "xml:lang", by the rule of each kind on the way.
   const TDomNode* current = this;
   while (current) {
-    switch (current->nodeType()) {
+    switch (current->kind()) {
     case nkElement: {
       const auto* element = static_cast<const TDomElement*>(current);
       const TDomAttr* lang = element->namespaceAware()
@@ -284,7 +549,7 @@ WideString TDomNode::textContent() const {
   WideString text;
   const TDomNode* node = firstChild();
   while (node) {
-    const TDomNodeType kind = node->nodeType();
+    const TDomNodeType kind = node->kind();
     if (kind == nkText || kind == nkCDATASection) {
       text += node->nodeValue();
     }
@@ -319,8 +584,8 @@ void TDomNode::checkChildKind(const TDomNode* node) const {
   if (!node) {
     return;
   }
-  const TDomNodeType kind = node->nodeType();
-  if (kind > 15 || !(FAllowedChildKinds & NodeKindBit(kind))) {
+  const TDomNodeType kind = node->kind();
+  if (kind > 15 || !(allowedChildKinds() & NodeKindBit(kind))) {
     throw EHierarchy_Request_Err(
         Format(dom_messages::kChildKindNotAllowed, {node->ClassName(), ClassName()}));
   }
@@ -405,7 +670,7 @@ void TDomNode::normalize() {
   std::vector<TCustomOwnedNode*> gone;
   TDomNode* node = this;
   while (node) {
-    if (node->nodeType() == nkElement) {
+    if (node->kind() == nkElement) {
       gone.clear();
       const bool goOn = node->MergeTextRuns(gone, failures);
       FreeNodes(node, gone, failures);
@@ -438,8 +703,8 @@ bool TDomNode::MergeTextRuns(std::vector<TCustomOwnedNode*>& gone, TFirstFailure
   TDomNode* child = lastChild();
   while (child) {
     TDomNode* runEnd = child;
-    while (child->previousSibling() && child->nodeType() == nkText &&
-           child->previousSibling()->nodeType() == nkText) {
+    while (child->previousSibling() && child->kind() == nkText &&
+           child->previousSibling()->kind() == nkText) {
       child = child->previousSibling();
     }
     if (child != runEnd) {
@@ -519,14 +784,14 @@ TDomDocumentPosition TDomNode::compareDocumentPosition(const TDomNode* other) co
   // a and b now start the two branches below the common ancestor: namespace nodes come
   // first, then attributes, then children in child order.
   for (const TDomNodeType kind : {nkXPathNamespace, nkAttribute}) {
-    if (a->nodeType() == kind) {
-      return b->nodeType() == kind ? dpEquivalent : dpFollowing;
+    if (a->kind() == kind) {
+      return b->kind() == kind ? dpEquivalent : dpFollowing;
     }
-    if (b->nodeType() == kind) {
+    if (b->kind() == kind) {
       return dpPreceding;
     }
   }
-  return a->indexInParent() < b->indexInParent() ? dpFollowing : dpPreceding;
+  return a->precedesSibling(b) ? dpFollowing : dpPreceding;
 }
 
 namespace {
@@ -627,59 +892,119 @@ TDomElement* TDomNode::ancestorElementByNameNS(std::u16string_view namespaceURI,
 }
 
 TDomUserData TDomNode::getUserData(std::u16string_view key) const {
-  if (const TRareParts* rare = FindRareParts()) {
-    for (const TUserDataEntry& entry : rare->UserData) {
-      if (entry.Key == key) {
-        return entry.Data;
-      }
-    }
+  TDomRareParts* rare = HasFlag(kHasUserData) ? FindRareParts() : nullptr;
+  if (!rare) {
+    return nullptr;
   }
-  return nullptr;
+  const TDomUserDataTable::TEntry* entry = rare->UserData.Find(key);
+  return entry ? entry->Data : nullptr;
 }
 
 TDomUserData TDomNode::setUserData(const WideString& key, TDomUserData data,
                                    TDomUserDataHandler handler) {
-  if (!data && !FHasRareParts) {
-    return nullptr;
-  }
-  std::vector<TUserDataEntry>& entries = RareParts().UserData;
-  const auto found = std::find_if(entries.begin(), entries.end(),
-                                  [&](const TUserDataEntry& e) { return e.Key == key; });
-  const bool exists = found != entries.end();
+  TDomRareParts* rare = HasFlag(kHasUserData) ? FindRareParts() : nullptr;
   if (!data) {
-    if (!exists) {
+    TDomUserDataTable::TEntry* entry = rare ? rare->UserData.Find(key) : nullptr;
+    if (!entry) {
       return nullptr;
     }
-    TDomUserData old = found->Data;
-    entries.erase(found);
-    if (entries.empty()) {
-      entries.shrink_to_fit();
+    TDomUserData old = entry->Data;
+    rare->UserData.Remove(*entry);
+    if (rare->UserData.Empty()) {
+      if (TDomArena* home = arena()) {
+        home->UnregisterUserData(this);
+      }
+      rare->UserData = TDomUserDataTable();
+      SetFlag(kHasUserData, false);
     }
     return old;
   }
-  if (exists) {
-    TDomUserData old = found->Data;
-    found->Data = data;
-    found->Handler = std::move(handler);
-    return old;
+  if (!rare) {
+    rare = &RareParts();
+    if (TDomArena* home = arena()) {
+      home->RegisterUserData(this);
+    }
+    SetFlag(kHasUserData, true);
   }
-  entries.push_back({key, data, std::move(handler)});
-  return nullptr;
+  return rare->UserData.Set(key, data, std::move(handler));
 }
 
 void TDomNode::callUserDataHandlers(TDomUserDataOperation operation, TDomNode* source,
                                     TDomNode* destination) {
-  const TRareParts* rare = FindRareParts();
-  if (!rare || rare->UserData.empty()) {
+  const TDomRareParts* rare = HasFlag(kHasUserData) ? FindRareParts() : nullptr;
+  if (!rare) {
     return;
   }
   // A handler may change the user data; work on a copy of the entries.
-  const std::vector<TUserDataEntry> entries = rare->UserData;
-  for (const TUserDataEntry& entry : entries) {
+  for (const TDomUserDataTable::TEntry& entry : rare->UserData.Entries()) {
     if (entry.Handler) {
       entry.Handler(operation, entry.Key, entry.Data, source, destination);
     }
   }
+}
+
+TDomUserDataTable::TEntry* TDomUserDataTable::Find(std::u16string_view key) {
+  if (!FIndex.empty()) {
+    const auto found = FIndex.find(key);
+    return found == FIndex.end() ? nullptr : &FEntries[found->second];
+  }
+  for (TEntry& entry : FEntries) {
+    if (entry.Data && entry.Key == key) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+TDomUserData TDomUserDataTable::Set(const WideString& key, TDomUserData data,
+                                    TDomUserDataHandler handler) {
+  if (TEntry* entry = Find(key)) {
+    entry->Handler = std::move(handler);
+    return std::exchange(entry->Data, data);
+  }
+  FEntries.push_back({key, data, std::move(handler)});
+  ++FLive;
+  if (!FIndex.empty()) {
+    FIndex.emplace(key, FEntries.size() - 1);
+  } else if (FLive > kIndexed) {
+    Reindex();
+  }
+  return nullptr;
+}
+
+void TDomUserDataTable::Remove(TEntry& entry) {
+  if (!FIndex.empty()) {
+    FIndex.erase(entry.Key);
+  }
+  entry = TEntry();
+  --FLive;
+  // Compacted once the deleted are the majority, so that keys coming and going stay linear.
+  if (FEntries.size() > kIndexed && FLive * 2 < FEntries.size()) {
+    std::erase_if(FEntries, [](const TEntry& e) { return !e.Data; });
+    Reindex();
+  }
+}
+
+void TDomUserDataTable::Reindex() {
+  FIndex.clear();
+  if (FLive <= kIndexed) {
+    return;
+  }
+  for (size_t i = 0; i < FEntries.size(); ++i) {
+    if (FEntries[i].Data) {
+      FIndex.emplace(FEntries[i].Key, i);
+    }
+  }
+}
+
+std::vector<TDomUserDataTable::TEntry> TDomUserDataTable::Entries() const {
+  std::vector<TEntry> live;
+  for (const TEntry& entry : FEntries) {
+    if (entry.Data) {
+      live.push_back(entry);
+    }
+  }
+  return live;
 }
 
 bool TDomNode::isSupported(std::u16string_view feature, std::u16string_view version) const {

@@ -2,6 +2,11 @@
 // The DOM node: what every kind of node shares (names, values, tree operations with their
 // checks, text content, document position, base URI, language, namespace lookup and user
 // data). Elements, attributes, character data and documents derive from it.
+//
+// A node of a document lies in the document's arena (dom/dom_arena.h) and carries nothing
+// but its links, its flags and a word of its kind: 32 bytes, 40 for an element. What few
+// nodes have (user data, a live view of the children, an owner other than the document)
+// lies in the arena's side table.
 
 #include <functional>
 #include <memory>
@@ -14,11 +19,18 @@
 
 namespace velmora {
 
+class TDomArena;
 class TDomCustomDocument;
 class TDomElement;
 class TDomNamedNodeMap;
 class TDomNode;
 class TDomNodeList;
+struct TDomRareParts;
+
+// What a kind of node keeps beside it, in the side table of its arena.
+struct TDomRareExtra {
+  virtual ~TDomRareExtra() = default;
+};
 
 // User data is an opaque pointer that the node never frees.
 using TDomUserData = void*;
@@ -41,7 +53,13 @@ public:
   const char* ClassName() const override { return "TDomNode"; }
   const TDomNode* asDomNode() const override { return this; }
 
+  // Nodes come from the arena expected on this thread (see dom/dom_arena.h).
+  static void* operator new(size_t size);
+  static void operator delete(void* memory, size_t size) noexcept;
+
   virtual TDomNodeType nodeType() const { return nkNone; }
+  // The kind code, without a virtual call.
+  TDomNodeType kind() const { return static_cast<TDomNodeType>(FFlags & kKindMask); }
   virtual const WideString& nodeName() const;
   // Empty for the kinds of node that carry no value.
   std::u16string_view nodeValue() const;
@@ -53,7 +71,7 @@ public:
   // The name in the XPath data model.
   virtual const WideString& xpathName() const;
   virtual void setPrefix(const WideString& prefix);
-  bool namespaceAware() const { return FNamespaceAware; }
+  bool namespaceAware() const { return HasFlag(kNamespaceAware); }
 
   virtual TDomNamedNodeMap* attributes() { return nullptr; }
   bool hasAttributes();
@@ -62,6 +80,10 @@ public:
   TDomCustomDocument* ownerDocument() const;
   // The document that notifications, copies and XPath go through.
   virtual TDomCustomDocument* referenceDocument() const { return ownerDocument(); }
+
+  TCustomOwnedObject* GetOwner() const override;
+  int ownedObjectCount() const override;
+  TCustomOwnedObject* ownedObject(int index) const override;
 
   TDomNode* parentNode() const { return static_cast<TDomNode*>(treeParent()); }
   TDomNode* firstChild() const { return static_cast<TDomNode*>(firstTreeChild()); }
@@ -96,7 +118,7 @@ public:
   void mergeChildTexts();
   TDomDocumentPosition compareDocumentPosition(const TDomNode* other) const;
   void checkChildKind(const TDomNode* node) const;
-  TDomNodeKinds allowedChildKinds() const { return FAllowedChildKinds; }
+  TDomNodeKinds allowedChildKinds() const;
 
   TDomElement* firstChildElement() const;
   TDomElement* lastChildElement() const;
@@ -121,7 +143,7 @@ public:
 
   TDomUserData getUserData(std::u16string_view key) const;
   // Stores data (and its handler) under key and returns the data it replaced; none as data
-  // deletes the key.
+  // deletes the key. Constant time, however many keys the node has.
   TDomUserData setUserData(const WideString& key, TDomUserData data,
                            TDomUserDataHandler handler = nullptr);
   // Calls every handler, in the order their keys were first set.
@@ -141,12 +163,20 @@ public:
 
   // The node's place in its document's XPath numbering (0: not numbered), written only by
   // TDomDocumentXPath; the node carries it so that document order costs no lookup.
-  uint32_t xpathOrderNumber() const { return FXPathOrderNumber; }
-  void setXPathOrderNumber(uint32_t number) const { FXPathOrderNumber = number; }
+  // Attributes have none: they take their element's.
+  uint32_t xpathOrderNumber() const { return kind() == nkAttribute ? 0 : FWord; }
+  void setXPathOrderNumber(uint32_t number) const {
+    if (kind() != nkAttribute) {
+      FWord = number;
+    }
+  }
 
   // The node's parent in document order questions: attributes and XPath namespace nodes
   // answer their owner element.
   virtual const TDomNode* positionParent() const { return parentNode(); }
+
+  // The arena the node lives in (none for a node of the heap, an XPath namespace node).
+  TDomArena* arena() const;
 
 protected:
   ~TDomNode() override;
@@ -155,71 +185,63 @@ protected:
   void hookBeforeRemove(TCustomOwnedNode* node) override;
   void hookAfterRemove(TCustomOwnedNode* node) override;
   void hookBeforeClear() override;
+  void ChildListChanged() noexcept override;
   TCustomOwnedNode* TreeWatcher() const noexcept override;
   void BeforeDestruction(bool ownerGoes, TFirstFailure& failures) noexcept override;
+
+  void addOwned(TCustomOwnedObject* object) override;
+  void removeOwned(TCustomOwnedObject* object) noexcept override;
+  TCustomOwnedObject* LastOwned() const override;
+  void LeaveOwner() noexcept override;
+
+  // The constructor of a document: it is no node of an arena but the first block of its own.
+  struct TDocumentNode {};
+  explicit TDomNode(TDocumentNode);
 
   void checkNotReadOnly() const;
   // What ownerDocument answers for a node that no document owns: XPath namespace nodes
   // answer their element's.
   virtual TDomCustomDocument* foreignOwnerDocument() const { return nullptr; }
+  // The value of a node whose value does not lie in its slot (kind 0, XPath namespace nodes).
+  virtual std::u16string_view ownValue() const;
   // Runs the owner's admission check (beforeAddOwned) again from the constructor of a node
   // class: the first check runs while the node is still being built and cannot know its kind.
   void confirmAdmission();
-  void setAllowedChildKinds(TDomNodeKinds kinds) { FAllowedChildKinds = kinds; }
-  void setNamespaceAware(bool aware) { FNamespaceAware = aware; }
+  // Made by each class's constructor: the kind code the node carries.
+  void setKind(TDomNodeType kind) { FFlags = (FFlags & ~kKindMask) | kind; }
+  void setNamespaceAware(bool aware) { SetFlag(kNamespaceAware, aware); }
+  // The node's value lies in its slot (kinds without children).
+  void holdValueInSlot() { SetFlag(kSlotHoldsValue, true); }
+  void holdOwnValue() { SetFlag(kOwnValue, true); }
 
-private:
-  // The first fields: they fill the room the base class leaves at its end, as bits. Every
-  // byte of a node counts a million times over in a large document.
-  TDomNodeKinds FAllowedChildKinds = kPlainNodeChildKinds;
-  bool FNamespaceAware : 1 = false;
-  // The owner is the node's document, as for nearly every node; it is not kept twice.
-  bool FOwnedByDocument : 1 = false;
-  // The node has rare parts, kept in a table beside the nodes (FindRareParts).
-  bool FHasRareParts : 1 = false;
-
-protected:
-  // Flags of some kinds of node, kept here rather than in fields of their own that would
-  // make each such node 8 bytes larger.
-  // A text some of which came from a character reference (TDomText).
-  bool FFromCharacterReference : 1 = false;
-  // Set by TDomValueNode: the node carries a value.
-  bool FHoldsValue : 1 = false;
-  // An attribute given in the document rather than by a default, and what it declares
-  // (TDomAttr).
-  bool FSpecified : 1 = false;
-  // An element with an attribute of type ID (TDomElement).
-  bool FCarriesId : 1 = false;
-  TDomNamespaceDeclKind FNamespaceDeclKind = ndNone;
+  TDomNamespaceDeclKind declKind() const {
+    return static_cast<TDomNamespaceDeclKind>((FFlags & kDeclKindMask) >> kDeclKindShift);
+  }
+  void setDeclKind(TDomNamespaceDeclKind kind) {
+    FFlags = (FFlags & ~kDeclKindMask) | (uint32_t{kind} << kDeclKindShift);
+  }
 
   // What a kind of node keeps among its rare parts (an element: the live lists of its
-  // descendants by name).
-  struct TRareExtra {
-    virtual ~TRareExtra() = default;
-  };
+  // descendants by name; a document type: its texts).
+  using TRareExtra = TDomRareExtra;
   TRareExtra* rareExtra() const;
   TRareExtra& setRareExtra(std::unique_ptr<TRareExtra> extra);
 
-private:
-  struct TUserDataEntry {
-    WideString Key;
-    TDomUserData Data;
-    TDomUserDataHandler Handler;
-  };
-  class TChildNodeList;
-  // What few nodes have, kept apart so that the others do not carry it.
-  struct TRareParts {
-    std::unique_ptr<TDomNodeList> ChildNodes;
-    std::vector<TUserDataEntry> UserData;
-    std::unique_ptr<TRareExtra> Extra;
-  };
-  // A node's rare parts live in a table beside the nodes, not in a field that every node of a
-  // large document would carry empty.
-  struct TRareTable;
-  static TRareTable& RareTable();
-  TRareParts* FindRareParts() const;
-  TRareParts& RareParts();
+  TDomRareParts* FindRareParts() const;
+  TDomRareParts& RareParts();
 
+  // The document of the family of nodes this node belongs to: its owner document, or that of
+  // the node that owns it; none for a node no document owns.
+  TDomCustomDocument* FamilyDocument() const;
+
+private:
+  enum : uint32_t { kOwnValue = 1u << 24 };
+  class TChildNodeList;
+
+  // Takes the node into its owner's keeping (a node of a document: its arena's books).
+  void AdoptInRegion(TCustomOwnedObject* owner);
+  // The node leaves the nodes of family's document.
+  void LeaveFamily(TDomCustomDocument* family) noexcept;
   // Moves the fragment's children here, before refChild (at the end without one); each one
   // through insertBefore with all its checks when checked, else as appendChild moves them.
   TDomNode* MoveFragmentChildren(TDomNode* fragment, TDomNode* refChild, bool checked);
@@ -227,34 +249,32 @@ private:
   // text; the merged ones join gone, in child order. False when a read-only text refused.
   bool MergeTextRuns(std::vector<TCustomOwnedNode*>& gone, TFirstFailure& failures);
 
-  // 32 bits, in the room the flags leave: four billion numbers outlast any tree that fits
-  // in memory, and the document starts its numbering over before they run out.
-  mutable uint32_t FXPathOrderNumber = 0;
+  friend class TDomCustomDocument;
 };
 
-// A node with a value of its own: attributes, character data, processing instructions and
-// XPath namespace nodes. Elements, the most numerous of the rest, do not carry the string.
+// A node with a value of its own: attributes, character data and processing instructions.
+// The value lies in the node's slot, which kinds without children do not need for a child.
 class TDomValueNode : public TDomNode {
 public:
-  explicit TDomValueNode(TCustomOwnedObject* owner) : TDomNode(owner) { FHoldsValue = true; }
+  explicit TDomValueNode(TCustomOwnedObject* owner) : TDomNode(owner) { holdValueInSlot(); }
   const char* ClassName() const override { return "TDomValueNode"; }
   void setNodeValue(std::u16string_view value) override;
 
 protected:
-  TDomValueString FNodeValue;
-
-private:
-  friend class TDomNode;
+  // The value, for changes.
+  TDomValueString Value();
 };
 
 inline std::u16string_view TDomNode::nodeValue() const {
-  return FHoldsValue ? static_cast<const TDomValueNode*>(this)->FNodeValue.view()
-                     : std::u16string_view();
+  if (HasFlag(kSlotHoldsValue)) {
+    return TDomValueString::ViewOf(FFirst);
+  }
+  return HasFlag(kOwnValue) ? ownValue() : std::u16string_view();
 }
 
 // The class of a node by its kind, for the few places that must look at it.
 inline bool IsElementNode(const TDomNode* node) {
-  return node && node->nodeType() == nkElement;
+  return node && node->kind() == nkElement;
 }
 
 // The node after node in document order within root's subtree, or none: the walk over a

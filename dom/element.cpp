@@ -1,12 +1,17 @@
 #include "dom/element.h"
 
 #include "dom/document.h"
+#include "dom/dom_arena.h"
+#include "dom/rare_parts.h"
 #include "dom/uri_rules.h"
 #include "dom/xml_rules.h"
 
 namespace velmora {
 
 namespace {
+
+// Lookups scan up to this many attributes; an element with more gets an index.
+constexpr size_t kAttributeScanLimit = 8;
 
 // The parts of a namespace-aware name, after the checks every namespace-aware constructor
 // and setAttributeNS make; views of the qualified name.
@@ -111,13 +116,15 @@ struct TDomElement::TListCaches : TRareExtra {
 
 TDomAttr::TDomAttr(TDomDocument* document, bool specified, std::u16string_view name)
     : TDomValueNode(document) {
-  FSpecified = specified;
-  setAllowedChildKinds(0);
-  FName = CheckedPlainName(document, name);
+  setKind(nkAttribute);
+  SetFlag(kSpecified, specified);
+  SetName(CheckedPlainName(document, name));
   if (name == u"xmlns") {
-    FNamespaceDeclKind = ndDefault;
+    setDeclKind(ndDefault);
   } else if (name.starts_with(u"xmlns:") && conformsToNCName(name.substr(6))) {
-    FNamespaceDeclKind = ndPrefixed;
+    setDeclKind(ndPrefixed);
+  } else {
+    setDeclKind(ndNone);
   }
 }
 
@@ -129,19 +136,28 @@ TDomAttr::TDomAttr(TDomDocumentNS* document, bool specified, std::u16string_view
 
 TDomAttr::TDomAttr(TDomDocumentNS* document, bool specified, const TDomQualifiedName* checkedName)
     : TDomValueNode(document) {
-  FSpecified = specified;
-  setAllowedChildKinds(0);
+  setKind(nkAttribute);
+  SetFlag(kSpecified, specified);
   setNamespaceAware(true);
-  FName = checkedName;
+  SetName(checkedName);
   // What the checks found: "xmlns:p" declares a prefix, "xmlns" the default namespace.
-  FNamespaceDeclKind = *FName->Prefix == u"xmlns"     ? ndPrefixed
-                       : *FName->NodeName == u"xmlns" ? ndDefault
-                                                      : ndNone;
+  setDeclKind(*checkedName->Prefix == u"xmlns"     ? ndPrefixed
+              : *checkedName->NodeName == u"xmlns" ? ndDefault
+                                                   : ndNone);
 }
 
 TDomElement* TDomAttr::ownerElement() const {
-  TDomNode* owner = FOwnerMap ? FOwnerMap->ownerNode() : nullptr;
-  return IsElementNode(owner) ? static_cast<TDomElement*>(owner) : nullptr;
+  return HasFlag(kParentIsOwner) ? TDomRegion::At<TDomElement>(FParent) : nullptr;
+}
+
+TDomNamedNodeMap* TDomAttr::ownerMap() const {
+  TDomElement* element = ownerElement();
+  return element ? element->attributes() : nullptr;
+}
+
+TDomAttr* TDomAttr::previousAttribute() const {
+  return HasFlag(kParentIsOwner) && !HasFlag(kFirstChild) ? TDomRegion::At<TDomAttr>(FPrev)
+                                                          : nullptr;
 }
 
 const TDomNode* TDomAttr::positionParent() const {
@@ -165,10 +181,8 @@ void TDomAttr::setNodeValue(std::u16string_view value) {
 
 void TDomAttr::setPrefix(const WideString& prefix) {
   CheckNewPrefix(*this, prefix, true);
-  FName = FName->WithPrefix(TableOf(referenceDocument()), prefix);
-  if (FOwnerMap) {
-    FOwnerMap->nameChanged();
-  }
+  // The key an element finds the attribute by (namespace and local name) stays.
+  SetName(Name()->WithPrefix(TableOf(referenceDocument()), prefix));
 }
 
 WideString TDomAttr::baseURI() const {
@@ -176,9 +190,9 @@ WideString TDomAttr::baseURI() const {
   if (!element) {
     return WideString();
   }
-  const bool isXmlBase =
-      (*FName->NamespaceURI == XmlNamespaceURI && *FName->LocalName == u"base") ||
-      (FName->NamespaceURI->empty() && *FName->NodeName == u"xml:base");
+  const TDomQualifiedName* name = Name();
+  const bool isXmlBase = (*name->NamespaceURI == XmlNamespaceURI && *name->LocalName == u"base") ||
+                         (name->NamespaceURI->empty() && *name->NodeName == u"xml:base");
   if (!isXmlBase) {
     return element->baseURI();
   }
@@ -193,7 +207,7 @@ WideString TDomAttr::normalizedValue() const {
   int errorCode = 0;
   WideString result;
   if (document) {
-    document->normalizeAttributeValue(FNodeValue, type, errorCode, result);
+    document->normalizeAttributeValue(nodeValue(), type, errorCode, result);
   }
   if (errorCode < 0 || errorCode > 5) {
     throw EConvertError("Attribute value normalization failed.");
@@ -205,7 +219,7 @@ WideString TDomAttr::xpathStringValue() const {
   try {
     return normalizedValue();
   } catch (const EConvertError&) {
-    return WideString(FNodeValue.view());
+    return WideString(nodeValue());
   }
 }
 
@@ -224,40 +238,167 @@ void TDomAttr::BeforeDestruction(bool ownerGoes, TFirstFailure& failures) noexce
     const bool readOnly = element->isReadOnly();
     element->setReadOnly(false);
     failures.Run([&] { element->removeAttributeNode(this); });
-    // Whatever the removal met, the map must not keep an attribute that goes.
-    if (FOwnerMap) {
-      FOwnerMap->dropItem(this);
+    // Whatever the removal met, the element must not keep an attribute that goes.
+    if (ownerElement()) {
+      element->detachAttribute(this);
     }
     element->setReadOnly(readOnly);
   }
 }
 
 TDomElement::TDomElement(TDomDocument* document, std::u16string_view tagName) : TDomNode(document) {
-  setAllowedChildKinds(kElementChildKinds);
-  FName = CheckedPlainName(document, tagName);
+  setKind(nkElement);
+  FName = TDomRegion::RefOf(CheckedPlainName(document, tagName));
 }
 
 TDomElement::TDomElement(TDomDocumentNS* document, std::u16string_view namespaceURI,
                          std::u16string_view qualifiedName)
     : TDomNode(document) {
-  setAllowedChildKinds(kElementChildKinds);
+  setKind(nkElement);
   setNamespaceAware(true);
-  FName = CheckedNamespacedName(document, TDomNameTable::nuElement, qualifiedName, namespaceURI);
+  FName = TDomRegion::RefOf(
+      CheckedNamespacedName(document, TDomNameTable::nuElement, qualifiedName, namespaceURI));
 }
 
 TDomElement::~TDomElement() = default;
 
-TDomNamedNodeMap& TDomElement::AttributeMap() {
-  if (!FAttributes) {
-    FAttributes =
-        std::make_unique<TDomNamedNodeMap>(this, namespaceAware(), NodeKindBit(nkAttribute));
+TDomNamedNodeMap* TDomElement::attributes() {
+  TDomRareParts& rare = RareParts();
+  if (!rare.Attributes) {
+    rare.Attributes = std::make_unique<TDomNamedNodeMap>(this);
+    SetFlag(kHasAttributeView, true);
   }
-  return *FAttributes;
+  return rare.Attributes.get();
 }
 
-const TDomNodeVector& TDomElement::attributeItems() const {
-  static const TDomNodeVector none;
-  return FAttributes ? FAttributes->items() : none;
+TDomAttr* TDomElement::lastAttribute() const {
+  const TDomAttr* first = firstAttribute();
+  return first ? TDomRegion::At<TDomAttr>(first->FPrev) : nullptr;
+}
+
+TDomNodeVector TDomElement::attributeItems() const {
+  TDomNodeVector items;
+  for (TDomAttr* attr = firstAttribute(); attr; attr = attr->nextAttribute()) {
+    items.push_back(attr);
+  }
+  return items;
+}
+
+int TDomElement::attributeCount() const {
+  int count = 0;
+  for (const TDomAttr* attr = firstAttribute(); attr; attr = attr->nextAttribute()) {
+    ++count;
+  }
+  return count;
+}
+
+TDomAttributeIndex::TKey TDomElement::KeyOf(const TDomAttr* attr) const {
+  return namespaceAware() ? TDomAttributeIndex::TKey{attr->namespaceURIKey(), attr->localNameKey()}
+                          : TDomAttributeIndex::TKey{attr->nodeNameKey(), nullptr};
+}
+
+void TDomElement::BuildIndex() const {
+  auto* self = const_cast<TDomElement*>(this);
+  auto index = std::make_unique<TDomAttributeIndex>();
+  for (TDomAttr* attr = firstAttribute(); attr; attr = attr->nextAttribute()) {
+    if (!index->First.emplace(KeyOf(attr), attr).second) {
+      ++index->Repeated; // the first one stays
+    }
+  }
+  self->RareParts().AttributeIndex = std::move(index);
+  self->SetFlag(kHasAttributeIndex, true);
+}
+
+TDomAttr* TDomElement::findAttribute(const WideString* first, const WideString* second) const {
+  const TDomAttributeIndex::TKey key{first, second};
+  if (HasFlag(kHasAttributeIndex)) {
+    const TDomAttributeIndex& index = *FindRareParts()->AttributeIndex;
+    const auto found = index.First.find(key);
+    return found == index.First.end() ? nullptr : found->second;
+  }
+  size_t scanned = 0;
+  TDomAttr* match = nullptr;
+  for (TDomAttr* attr = firstAttribute(); attr; attr = attr->nextAttribute()) {
+    ++scanned;
+    if (KeyOf(attr) == key) {
+      match = attr;
+      break;
+    }
+  }
+  // A scan past a handful of attributes is the last one: lookups go through an index.
+  if (scanned > kAttributeScanLimit) {
+    BuildIndex();
+  }
+  return match;
+}
+
+void TDomElement::appendAttribute(TDomAttr* attr) {
+  if (HasFlag(kHasAttributeIndex)) {
+    TDomAttributeIndex& index = *FindRareParts()->AttributeIndex;
+    if (!index.First.emplace(KeyOf(attr), attr).second) {
+      ++index.Repeated;
+    }
+  }
+  const TDomRef self = TDomRegion::RefOf(attr);
+  attr->FParent = TDomRegion::RefOf(this);
+  attr->SetFlag(kParentIsOwner, true);
+  attr->FNext = 0;
+  if (TDomAttr* first = firstAttribute()) {
+    TDomRegion::At<TDomAttr>(first->FPrev)->FNext = self;
+    attr->FPrev = first->FPrev;
+    first->FPrev = self;
+  } else {
+    FFirstAttribute = self;
+    attr->FPrev = self; // alone, it is its own last
+    attr->SetFlag(kFirstChild, true);
+  }
+  AttributesChanged();
+}
+
+void TDomElement::detachAttribute(TDomAttr* attr) noexcept {
+  if (HasFlag(kHasAttributeIndex)) {
+    TDomAttributeIndex& index = *FindRareParts()->AttributeIndex;
+    const TDomAttributeIndex::TKey key = KeyOf(attr);
+    const auto found = index.First.find(key);
+    if (found != index.First.end() && found->second == attr) {
+      index.First.erase(found);
+      // The next attribute with the key, if any, is the first one now.
+      for (TDomAttr* later = attr->nextAttribute(); later && index.Repeated > 0;
+           later = later->nextAttribute()) {
+        if (KeyOf(later) == key) {
+          index.First.emplace(key, later);
+          --index.Repeated;
+          break;
+        }
+      }
+    } else if (index.Repeated > 0) {
+      --index.Repeated;
+    }
+  }
+  TDomAttr* next = attr->nextAttribute();
+  if (attr->HasFlag(kFirstChild)) {
+    FFirstAttribute = attr->FNext;
+    if (next) {
+      next->FPrev = attr->FPrev;
+      next->SetFlag(kFirstChild, true);
+    }
+  } else {
+    TDomRegion::At<TDomAttr>(attr->FPrev)->FNext = attr->FNext;
+    if (next) {
+      next->FPrev = attr->FPrev;
+    } else {
+      firstAttribute()->FPrev = attr->FPrev;
+    }
+  }
+  attr->FParent = attr->FNext = attr->FPrev = 0;
+  attr->SetFlag(kParentIsOwner | kFirstChild, false);
+  AttributesChanged();
+}
+
+void TDomElement::AttributesChanged() noexcept {
+  if (HasFlag(kHasAttributeView)) {
+    FindRareParts()->Attributes->listChanged();
+  }
 }
 
 void TDomElement::CheckMapMode(bool namespaceOperation) const {
@@ -269,7 +410,7 @@ void TDomElement::CheckMapMode(bool namespaceOperation) const {
 void TDomElement::setPrefix(const WideString& prefix) {
   CheckNewPrefix(*this, prefix, false);
   TDomCustomDocument* document = referenceDocument();
-  FName = FName->WithPrefix(TableOf(document), prefix);
+  FName = TDomRegion::RefOf(nameKey()->WithPrefix(TableOf(document), prefix));
   // Lists of elements by name may now match differently.
   document->bumpTreeVersion();
 }
@@ -278,8 +419,7 @@ WideString TDomElement::lookupNamespaceURI(const WideString& prefix) const {
   const TDomNode* node = this;
   while (IsElementNode(node)) {
     const auto* element = static_cast<const TDomElement*>(node);
-    for (const TCustomOwnedNode* item : element->attributeItems()) {
-      const auto* attr = static_cast<const TDomAttr*>(item);
+    for (const TDomAttr* attr = element->firstAttribute(); attr; attr = attr->nextAttribute()) {
       if (prefix.empty() ? attr->namespaceDeclKind() == ndDefault
                          : attr->namespaceDeclKind() == ndPrefixed && attr->localName() == prefix) {
         return WideString(attr->nodeValue());
@@ -329,20 +469,29 @@ WideString TDomElement::baseURI() const {
 }
 
 TDomAttr* TDomElement::getAttributeNode(std::u16string_view name) const {
-  if (!FAttributes) {
-    CheckMapMode(false);
+  CheckMapMode(false);
+  if (!FFirstAttribute) {
     return nullptr;
   }
-  return static_cast<TDomAttr*>(FAttributes->getNamedItem(name));
+  const TDomCustomDocument* document = referenceDocument();
+  const WideString* interned = document ? document->nameTable().Find(name) : nullptr;
+  // A name no node of the document has is no attribute's.
+  return interned ? findAttribute(interned, nullptr) : nullptr;
 }
 
 TDomAttr* TDomElement::getAttributeNodeNS(std::u16string_view namespaceURI,
                                           std::u16string_view localName) const {
-  if (!FAttributes) {
-    CheckMapMode(true);
+  CheckMapMode(true);
+  if (!FFirstAttribute) {
     return nullptr;
   }
-  return static_cast<TDomAttr*>(FAttributes->getNamedItemNS(namespaceURI, localName));
+  const TDomCustomDocument* document = referenceDocument();
+  if (!document) {
+    return nullptr;
+  }
+  const WideString* uri = document->nameTable().Find(namespaceURI);
+  const WideString* local = document->nameTable().Find(localName);
+  return uri && local ? findAttribute(uri, local) : nullptr;
 }
 
 WideString TDomElement::getAttribute(std::u16string_view name) const {
@@ -390,9 +539,11 @@ TDomAttr* TDomElement::setAttribute(std::u16string_view name, std::u16string_vie
     existing->setNodeValue(value);
     return nullptr;
   }
-  auto* attr = new TDomAttr(DocumentAs<TDomDocument>(referenceDocument()), true, name);
+  TDomDocument* document = DocumentAs<TDomDocument>(referenceDocument());
+  TDomArena::Expect(document->arena());
+  auto* attr = new TDomAttr(document, true, name);
   attr->takeValue(value);
-  AttributeMap().addItem(attr);
+  appendAttribute(attr);
   notifyAttrModified(AC_ADDITION, attr);
   return attr;
 }
@@ -404,7 +555,9 @@ TDomAttr* TDomElement::setAttributeNS(std::u16string_view namespaceURI,
   // Checked once, here: the new attribute takes the names as they are.
   const TDomQualifiedName* names = CheckedNamespacedName(
       referenceDocument(), TDomNameTable::nuAttribute, qualifiedName, namespaceURI);
-  if (TDomAttr* existing = getAttributeNodeNS(namespaceURI, *names->LocalName)) {
+  CheckMapMode(true);
+  if (TDomAttr* existing =
+          FFirstAttribute ? findAttribute(names->NamespaceURI, names->LocalName) : nullptr) {
     // Only a changed prefix goes through setPrefix (which refuses an empty one).
     if (existing->prefix() != *names->Prefix) {
       existing->setPrefix(*names->Prefix);
@@ -412,16 +565,18 @@ TDomAttr* TDomElement::setAttributeNS(std::u16string_view namespaceURI,
     existing->setNodeValue(value);
     return nullptr;
   }
-  auto* attr = new TDomAttr(DocumentAs<TDomDocumentNS>(referenceDocument()), true, names);
+  TDomDocumentNS* document = DocumentAs<TDomDocumentNS>(referenceDocument());
+  TDomArena::Expect(document->arena());
+  auto* attr = new TDomAttr(document, true, names);
   attr->takeValue(value);
-  AttributeMap().addItem(attr);
+  appendAttribute(attr);
   notifyAttrModified(AC_ADDITION, attr);
   return attr;
 }
 
 TDomAttr* TDomElement::SetAttributeNodeWith(TDomAttr* attr, bool namespaceAware) {
   const bool hadOwnerElement = attr && attr->ownerElement();
-  TDomNamedNodeMap& map = AttributeMap();
+  TDomNamedNodeMap& map = *attributes();
   auto* replaced =
       static_cast<TDomAttr*>(namespaceAware ? map.setNamedItemNS(attr) : map.setNamedItem(attr));
   if (!hadOwnerElement) {
@@ -439,7 +594,7 @@ TDomAttr* TDomElement::setAttributeNodeNS(TDomAttr* attr) {
 }
 
 TDomAttr* TDomElement::removeAttributeNode(TDomAttr* attr) {
-  AttributeMap().removeItem(attr);
+  attributes()->removeItem(attr);
   notifyAttrModified(AC_REMOVAL, attr);
   return attr;
 }
@@ -492,11 +647,10 @@ void TDomElement::notifyAttrModified(TDomAttrChange change, TDomAttr* attr) {
 
 void TDomElement::RemoveAllAttributes(TFirstFailure& failures) noexcept {
   // From the last one, so that every removal takes the end of the list.
-  while (!attributeItems().empty()) {
-    auto* attr = static_cast<TDomAttr*>(attributeItems().back());
+  while (TDomAttr* attr = lastAttribute()) {
     failures.Run([&] { removeAttributeNode(attr); });
-    if (attr->ownerMap()) {
-      attr->ownerMap()->dropItem(attr);
+    if (attr->ownerElement()) {
+      detachAttribute(attr);
     }
     attr->Free(failures);
   }
@@ -508,17 +662,20 @@ void TDomElement::ClearContents(TFirstFailure& failures) noexcept {
 }
 
 void TDomElement::BeforeDestruction(bool ownerGoes, TFirstFailure& failures) noexcept {
-  TDomNode::BeforeDestruction(ownerGoes, failures);
   if (ownerGoes) {
+    TDomNode::BeforeDestruction(ownerGoes, failures);
     return;
   }
-  if (FCarriesId) {
+  if (carriesId()) {
     if (TDomCustomDocument* document = referenceDocument()) {
       document->dropIds(this);
     }
   }
+  // The attributes go first, each with its removal reported; then the element hears of its
+  // own end.
   setReadOnly(false);
   RemoveAllAttributes(failures);
+  TDomNode::BeforeDestruction(ownerGoes, failures);
 }
 
 } // namespace velmora

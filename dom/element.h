@@ -1,5 +1,8 @@
 #pragma once
-// Elements and their attributes.
+// Elements and their attributes. An element keeps its attributes in a list of its own,
+// linked through the attributes (the first one's previous is the last), so that adding,
+// removing and replacing one costs O(1) beside finding it; an element with more than a few
+// attributes finds them through an index by name.
 
 #include <memory>
 
@@ -21,38 +24,44 @@ public:
   const char* ClassName() const override { return "TDomAttr"; }
 
   TDomNodeType nodeType() const override { return nkAttribute; }
-  const WideString& nodeName() const override { return *FName->NodeName; }
-  const WideString& xpathName() const override { return *FName->NodeName; }
-  const WideString& localName() const override { return *FName->LocalName; }
-  const WideString& namespaceURI() const override { return *FName->NamespaceURI; }
-  const WideString& prefix() const override { return *FName->Prefix; }
+  const WideString& nodeName() const override { return *Name()->NodeName; }
+  const WideString& xpathName() const override { return *Name()->NodeName; }
+  const WideString& localName() const override { return *Name()->LocalName; }
+  const WideString& namespaceURI() const override { return *Name()->NamespaceURI; }
+  const WideString& prefix() const override { return *Name()->Prefix; }
   TDomNode* nextSibling() const override { return nullptr; }
   TDomNode* previousSibling() const override { return nullptr; }
   WideString lookupNamespaceURI(const WideString& prefix) const override;
   // Also reports AC_MODIFICATION to the owner element.
   void setNodeValue(std::u16string_view value) override;
   // The value of an attribute that no element holds yet: nothing to report.
-  void takeValue(std::u16string_view value) { FNodeValue.assign(value); }
+  void takeValue(std::u16string_view value) { Value().assign(value); }
   void setPrefix(const WideString& prefix) override;
   WideString baseURI() const override;
   // The value with references resolved, as XPath sees an attribute.
   WideString xpathStringValue() const override;
 
-  const WideString& name() const { return *FName->NodeName; }
-  bool specified() const { return FSpecified; }
-  TDomNamespaceDeclKind namespaceDeclKind() const { return FNamespaceDeclKind; }
+  const WideString& name() const { return *Name()->NodeName; }
+  bool specified() const { return HasFlag(kSpecified); }
+  TDomNamespaceDeclKind namespaceDeclKind() const { return declKind(); }
   TDomElement* ownerElement() const;
-  TDomNamedNodeMap* ownerMap() const { return FOwnerMap; }
-  void setOwnerMap(TDomNamedNodeMap* map) { FOwnerMap = map; }
+  // The map of the element that holds the attribute, or none.
+  TDomNamedNodeMap* ownerMap() const;
   // The value normalized as an attribute-value literal of its declared type; a failure
   // raises EConvertError "Attribute value normalization failed.".
   WideString normalizedValue() const;
   void notifyModified(TDomAttrChange change);
 
+  // The next and previous attribute of the element that holds this one, in map order.
+  TDomAttr* nextAttribute() const {
+    return HasFlag(kParentIsOwner) ? TDomRegion::At<TDomAttr>(FNext) : nullptr;
+  }
+  TDomAttr* previousAttribute() const;
+
   // The interned name pointers (equal names, equal pointers within a document).
-  const WideString* nodeNameKey() const { return FName->NodeName; }
-  const WideString* localNameKey() const { return FName->LocalName; }
-  const WideString* namespaceURIKey() const { return FName->NamespaceURI; }
+  const WideString* nodeNameKey() const { return Name()->NodeName; }
+  const WideString* localNameKey() const { return Name()->LocalName; }
+  const WideString* namespaceURIKey() const { return Name()->NamespaceURI; }
 
   const TDomNode* positionParent() const override;
 
@@ -64,8 +73,9 @@ private:
   // A namespace-aware attribute whose names passed the checks already.
   TDomAttr(TDomDocumentNS* document, bool specified, const TDomQualifiedName* checkedName);
 
-  const TDomQualifiedName* FName = nullptr;
-  TDomNamedNodeMap* FOwnerMap = nullptr;
+  // The names lie in the document's arena; the word of the node refers to them.
+  const TDomQualifiedName* Name() const { return TDomRegion::At<const TDomQualifiedName>(FWord); }
+  void SetName(const TDomQualifiedName* name) { FWord = TDomRegion::RefOf(name); }
 };
 
 class TDomElement : public TDomNode {
@@ -78,17 +88,21 @@ public:
   const char* ClassName() const override { return "TDomElement"; }
 
   TDomNodeType nodeType() const override { return nkElement; }
-  const WideString& nodeName() const override { return *FName->NodeName; }
-  const WideString& xpathName() const override { return *FName->NodeName; }
-  const WideString& localName() const override { return *FName->LocalName; }
-  const WideString& namespaceURI() const override { return *FName->NamespaceURI; }
-  const WideString& prefix() const override { return *FName->Prefix; }
-  const WideString& tagName() const { return *FName->NodeName; }
+  const WideString& nodeName() const override { return *nameKey()->NodeName; }
+  const WideString& xpathName() const override { return *nameKey()->NodeName; }
+  const WideString& localName() const override { return *nameKey()->LocalName; }
+  const WideString& namespaceURI() const override { return *nameKey()->NamespaceURI; }
+  const WideString& prefix() const override { return *nameKey()->Prefix; }
+  const WideString& tagName() const { return *nameKey()->NodeName; }
   void setNodeValue(std::u16string_view) override {}
   void setPrefix(const WideString& prefix) override;
-  TDomNamedNodeMap* attributes() override { return &AttributeMap(); }
-  // The attributes in map order (empty when there are none).
-  const TDomNodeVector& attributeItems() const;
+  TDomNamedNodeMap* attributes() override;
+  // The attributes in map order: the first, then each one's nextAttribute().
+  TDomAttr* firstAttribute() const { return TDomRegion::At<TDomAttr>(FFirstAttribute); }
+  TDomAttr* lastAttribute() const;
+  // The attributes in map order, as a list of their own.
+  TDomNodeVector attributeItems() const;
+  int attributeCount() const;
   WideString lookupNamespaceURI(const WideString& prefix) const override;
   WideString baseURI() const override;
 
@@ -120,15 +134,26 @@ public:
 
   void notifyAttrModified(TDomAttrChange change, TDomAttr* attr);
 
-  const WideString* nodeNameKey() const { return FName->NodeName; }
-  const WideString* localNameKey() const { return FName->LocalName; }
-  const WideString* namespaceURIKey() const { return FName->NamespaceURI; }
+  const WideString* nodeNameKey() const { return nameKey()->NodeName; }
+  const WideString* localNameKey() const { return nameKey()->LocalName; }
+  const WideString* namespaceURIKey() const { return nameKey()->NamespaceURI; }
   // All four names as one interned key.
-  const TDomQualifiedName* nameKey() const { return FName; }
+  const TDomQualifiedName* nameKey() const {
+    return TDomRegion::At<const TDomQualifiedName>(FName);
+  }
 
   // Set by the document that lists the element under an ID.
-  bool carriesId() const { return FCarriesId; }
-  void setCarriesId(bool carries) { FCarriesId = carries; }
+  bool carriesId() const { return HasFlag(kCarriesId); }
+  void setCarriesId(bool carries) { SetFlag(kCarriesId, carries); }
+
+  // The attribute list, without checks or reports: what the map's operations are made of.
+  // The attribute with key (namespace and local name when the element is namespace-aware,
+  // else the name, as interned pointers), or none.
+  TDomAttr* findAttribute(const WideString* first, const WideString* second) const;
+  // Appends attr, which no element holds.
+  void appendAttribute(TDomAttr* attr);
+  // Takes attr, which this element holds, out of the list.
+  void detachAttribute(TDomAttr* attr) noexcept;
 
 protected:
   ~TDomElement() override;
@@ -146,13 +171,14 @@ private:
   // nothing.
   void RemoveAllAttributes(TFirstFailure& failures) noexcept;
   TDomAttr* SetAttributeNodeWith(TDomAttr* attr, bool namespaceAware);
-  // The map, created with the first attribute (most elements have none).
-  TDomNamedNodeMap& AttributeMap();
-  // Lookups on an element without a map still make the map's mode check.
+  // Lookups on an element without attributes still make the map's mode check.
   void CheckMapMode(bool namespaceOperation) const;
+  TDomAttributeIndex::TKey KeyOf(const TDomAttr* attr) const;
+  void BuildIndex() const;
+  void AttributesChanged() noexcept;
 
-  const TDomQualifiedName* FName = nullptr;
-  std::unique_ptr<TDomNamedNodeMap> FAttributes;
+  TDomRef FName = 0;
+  TDomRef FFirstAttribute = 0;
 };
 
 } // namespace velmora

@@ -1,5 +1,9 @@
 #include "dom/name_table.h"
 
+#include <new>
+
+#include "dom/dom_arena.h"
+
 namespace velmora {
 
 const WideString* TDomNameTable::Intern(std::u16string_view name) {
@@ -30,8 +34,16 @@ const TDomQualifiedName* TDomNameTable::Intern(const TDomQualifiedName& name) {
   if (FLastQualifiedName && *FLastQualifiedName == name) {
     return FLastQualifiedName;
   }
-  FLastQualifiedName = &*FQualifiedNames.insert(name).first;
-  return FLastQualifiedName;
+  const auto found = FQualifiedNames.find(&name);
+  if (found != FQualifiedNames.end()) {
+    FLastQualifiedName = *found;
+    return FLastQualifiedName;
+  }
+  // Should the insertion fail, the entry stays unused in the arena until the arena goes.
+  auto* entry = new (FArena.AllocateData(sizeof(TDomQualifiedName))) TDomQualifiedName(name);
+  FQualifiedNames.insert(entry);
+  FLastQualifiedName = entry;
+  return entry;
 }
 
 const TDomQualifiedName* TDomQualifiedName::Plain(TDomNameTable& table, std::u16string_view name) {
@@ -54,6 +66,16 @@ const TDomQualifiedName* TDomQualifiedName::WithPrefix(TDomNameTable& table,
                                                        const WideString& prefix) const {
   return table.Intern(TDomQualifiedName{table.Intern(prefix + u":" + *LocalName), LocalName,
                                         NamespaceURI, table.Intern(prefix)});
+}
+
+void TDomNameTable::Clear() noexcept {
+  FRecent.fill(nullptr);
+  for (auto& checked : FChecked) {
+    checked.fill(nullptr);
+  }
+  FNames.clear();
+  FQualifiedNames.clear();
+  FLastQualifiedName = nullptr;
 }
 
 const WideString& TDomNameTable::Empty() {

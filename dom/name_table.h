@@ -1,7 +1,8 @@
 #pragma once
-// The names of a document's elements and attributes, each kept once: nodes hold pointers
-// into the table, so equal names are equal pointers and a million elements named "Contact"
-// share one string.
+// The names of a document's elements and attributes, each kept once: nodes refer to entries
+// of the table, so equal names are equal pointers and a million elements named "Contact"
+// share one string. The sets of names that nodes refer to lie in the document's arena, so
+// that a node refers to one in 32 bits.
 
 #include <array>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 namespace velmora {
 
+class TDomArena;
 class TDomNameTable;
 
 // The names of an element or attribute, as pointers into its document's name table. The
@@ -36,6 +38,10 @@ struct TDomQualifiedName {
 
 class TDomNameTable {
 public:
+  explicit TDomNameTable(TDomArena& arena) : FArena(arena) {}
+  TDomNameTable(const TDomNameTable&) = delete;
+  TDomNameTable& operator=(const TDomNameTable&) = delete;
+
   // The table's copy of name, added when missing. The pointer stays valid as long as the
   // table lives.
   const WideString* Intern(std::u16string_view name);
@@ -46,6 +52,8 @@ public:
   const TDomQualifiedName* Intern(const TDomQualifiedName& name);
 
   static const WideString& Empty();
+  // Forgets every name (their sets go with the arena's memory).
+  void Clear() noexcept;
 
   // How a set of names was checked when a node was made with it: as a plain name, or as the
   // namespace-aware name of an element or of an attribute.
@@ -71,10 +79,15 @@ public:
 
 private:
   struct TQualifiedNameHash {
-    size_t operator()(const TDomQualifiedName& name) const {
+    size_t operator()(const TDomQualifiedName* name) const {
       const auto bits = [](const WideString* text) { return reinterpret_cast<size_t>(text); };
-      return bits(name.NodeName) * 31 + bits(name.NamespaceURI) * 7 + bits(name.LocalName) +
-             (bits(name.Prefix) >> 4);
+      return bits(name->NodeName) * 31 + bits(name->NamespaceURI) * 7 + bits(name->LocalName) +
+             (bits(name->Prefix) >> 4);
+    }
+  };
+  struct TQualifiedNameEqual {
+    bool operator()(const TDomQualifiedName* a, const TDomQualifiedName* b) const {
+      return *a == *b;
     }
   };
 
@@ -94,8 +107,10 @@ private:
   std::array<const WideString*, kRecent> FRecent{};
   std::array<const TDomQualifiedName*, kRecent> FChecked[kNameUses]{};
 
+  TDomArena& FArena;
   std::unordered_set<WideString, TWideStringHash, std::equal_to<>> FNames;
-  std::unordered_set<TDomQualifiedName, TQualifiedNameHash> FQualifiedNames;
+  std::unordered_set<const TDomQualifiedName*, TQualifiedNameHash, TQualifiedNameEqual>
+      FQualifiedNames;
   const TDomQualifiedName* FLastQualifiedName = nullptr; // elements come in runs of a name
 };
 

@@ -91,65 +91,53 @@ bool TDomElementsNodeListNS::Matches(const TDomNode* node) const {
          (FQueryLocalName == u"*" || node->localName() == FQueryLocalName);
 }
 
-TDomNamedNodeMap::TDomNamedNodeMap(TDomNode* ownerNode, bool namespaceAwareDefault,
-                                   TDomNodeKinds allowedKinds)
-    : TDomNodeList(nullptr), FOwnerNode(ownerNode), FAllowedKinds(allowedKinds),
-      FNamespaceAwareDefault(namespaceAwareDefault) {
-  FList = &FItems;
+TDomNamedNodeMap::TDomNamedNodeMap(TDomElement* ownerElement)
+    : TDomNodeList(nullptr), FOwner(ownerElement) {}
+
+namespace {
+
+const void* NextAttribute(const void* attr) {
+  return static_cast<const TDomAttr*>(attr)->nextAttribute();
+}
+const void* PreviousAttribute(const void* attr) {
+  return static_cast<const TDomAttr*>(attr)->previousAttribute();
+}
+
+} // namespace
+
+int TDomNamedNodeMap::length() const {
+  return FCursor.Length(FOwner->firstAttribute(), NextAttribute);
+}
+
+int TDomNamedNodeMap::indexOf(const TDomNode* node) const {
+  if (!node || node->kind() != nkAttribute ||
+      static_cast<const TDomAttr*>(node)->ownerElement() != FOwner) {
+    return -1;
+  }
+  int index = 0;
+  for (const TDomAttr* attr = static_cast<const TDomAttr*>(node)->previousAttribute(); attr;
+       attr = attr->previousAttribute()) {
+    ++index;
+  }
+  return index;
+}
+
+TDomNode* TDomNamedNodeMap::item(int index) const {
+  const void* found = FCursor.Item(index, FOwner->firstAttribute(), FOwner->lastAttribute(),
+                                   NextAttribute, PreviousAttribute);
+  return static_cast<TDomAttr*>(const_cast<void*>(found));
+}
+
+TDomNode* TDomNamedNodeMap::ownerNode() const {
+  return FOwner;
 }
 
 bool TDomNamedNodeMap::namespaceAware() const {
-  return FOwnerNode ? FOwnerNode->namespaceAware() : FNamespaceAwareDefault;
+  return FOwner->namespaceAware();
 }
 
 bool TDomNamedNodeMap::readOnly() const {
-  return FOwnerNode && FOwnerNode->isReadOnly();
-}
-
-TDomNamedNodeMap::TKey TDomNamedNodeMap::KeyOf(const TDomNode* node) const {
-  if (node->nodeType() != nkAttribute) {
-    return {&node->nodeName(), nullptr};
-  }
-  const auto* attr = static_cast<const TDomAttr*>(node);
-  return namespaceAware() ? TKey{attr->namespaceURIKey(), attr->localNameKey()}
-                          : TKey{attr->nodeNameKey(), nullptr};
-}
-
-int TDomNamedNodeMap::Find(const TKey& key) const {
-  if (FItems.size() <= kIndexThreshold) {
-    for (size_t i = 0; i < FItems.size(); ++i) {
-      if (KeyOf(static_cast<const TDomNode*>(FItems[i])) == key) {
-        return static_cast<int>(i);
-      }
-    }
-    return -1;
-  }
-  if (!FIndex) {
-    FIndex = std::make_unique<std::unordered_map<TKey, size_t, TKeyHash>>();
-    FIndex->reserve(FItems.size());
-    for (size_t i = 0; i < FItems.size(); ++i) {
-      FIndex->emplace(KeyOf(static_cast<const TDomNode*>(FItems[i])), i); // the first one stays
-    }
-  }
-  const auto found = FIndex->find(key);
-  return found == FIndex->end() ? -1 : static_cast<int>(found->second);
-}
-
-bool TDomNamedNodeMap::PlainKey(std::u16string_view name, TKey& key) const {
-  TDomCustomDocument* document = FOwnerNode ? FOwnerNode->referenceDocument() : nullptr;
-  const WideString* interned = document ? document->nameTable().Find(name) : nullptr;
-  key = {interned, nullptr};
-  return interned != nullptr;
-}
-
-bool TDomNamedNodeMap::NamespaceKey(std::u16string_view namespaceURI, std::u16string_view localName,
-                                    TKey& key) const {
-  TDomCustomDocument* document = FOwnerNode ? FOwnerNode->referenceDocument() : nullptr;
-  if (!document) {
-    return false;
-  }
-  key = {document->nameTable().Find(namespaceURI), document->nameTable().Find(localName)};
-  return key.First && key.Second;
+  return FOwner->isReadOnly();
 }
 
 void TDomNamedNodeMap::CheckMode(bool namespaceOperation) const {
@@ -169,69 +157,55 @@ void TDomNamedNodeMap::CheckSettable(TDomNode* node) const {
   if (!node) {
     throw ENot_Supported_Err(dom_messages::kTreeNodeNotSpecified);
   }
-  const TDomCustomDocument* ownerDocument = FOwnerNode ? FOwnerNode->referenceDocument() : nullptr;
-  if (node->referenceDocument() != ownerDocument) {
+  if (node->referenceDocument() != FOwner->referenceDocument()) {
     throw EWrong_Document_Err(dom_messages::kWrongDocument);
   }
-  if (!(FAllowedKinds & NodeKindBit(node->nodeType()))) {
+  // An element's map holds attributes only.
+  if (node->kind() != nkAttribute) {
     throw EHierarchy_Request_Err(dom_messages::kHierarchyRequest);
   }
-  if (node->parentNode()) {
-    throw EInuse_Err(dom_messages::kInuseNode);
-  }
-  if (node->nodeType() == nkAttribute) {
-    const TDomNamedNodeMap* map = static_cast<const TDomAttr*>(node)->ownerMap();
-    if (map && map != this) {
-      throw EInuse_Err(dom_messages::kInuseAttribute);
-    }
+  const TDomElement* holder = static_cast<const TDomAttr*>(node)->ownerElement();
+  if (holder && holder != FOwner) {
+    throw EInuse_Err(dom_messages::kInuseAttribute);
   }
 }
 
 TDomNode* TDomNamedNodeMap::getNamedItem(std::u16string_view name) const {
   CheckMode(false);
-  TKey key;
-  if (!PlainKey(name, key)) {
-    return nullptr;
-  }
-  const int index = Find(key);
-  return index < 0 ? nullptr : static_cast<TDomNode*>(FItems[static_cast<size_t>(index)]);
+  return FOwner->getAttributeNode(name);
 }
 
 TDomNode* TDomNamedNodeMap::getNamedItemNS(std::u16string_view namespaceURI,
                                            std::u16string_view localName) const {
   CheckMode(true);
-  TKey key;
-  if (!NamespaceKey(namespaceURI, localName, key)) {
-    return nullptr;
-  }
-  const int index = Find(key);
-  return index < 0 ? nullptr : static_cast<TDomNode*>(FItems[static_cast<size_t>(index)]);
+  return FOwner->getAttributeNodeNS(namespaceURI, localName);
 }
 
-TDomNode* TDomNamedNodeMap::SetItem(TDomNode* node, const TKey& key) {
-  const int index = Find(key);
-  TDomNode* existing =
-      index < 0 ? nullptr : static_cast<TDomNode*>(FItems[static_cast<size_t>(index)]);
-  if (existing == node) {
+TDomNode* TDomNamedNodeMap::SetItem(TDomNode* node) {
+  auto* attr = static_cast<TDomAttr*>(node);
+  TDomAttr* existing = namespaceAware()
+                           ? FOwner->findAttribute(attr->namespaceURIKey(), attr->localNameKey())
+                           : FOwner->findAttribute(attr->nodeNameKey(), nullptr);
+  if (existing == attr) {
     return nullptr;
   }
   if (existing) {
-    dropItem(existing);
+    FOwner->detachAttribute(existing);
   }
-  addItem(node);
+  FOwner->appendAttribute(attr);
   return existing;
 }
 
 TDomNode* TDomNamedNodeMap::setNamedItem(TDomNode* node) {
   CheckMode(false);
   CheckSettable(node);
-  return SetItem(node, KeyOf(node));
+  return SetItem(node);
 }
 
 TDomNode* TDomNamedNodeMap::setNamedItemNS(TDomNode* node) {
   CheckMode(true);
   CheckSettable(node);
-  return SetItem(node, KeyOf(node));
+  return SetItem(node);
 }
 
 TDomNode* TDomNamedNodeMap::removeNamedItem(std::u16string_view name) {
@@ -241,7 +215,7 @@ TDomNode* TDomNamedNodeMap::removeNamedItem(std::u16string_view name) {
   if (!node) {
     throw ENot_Found_Err(dom_messages::kNodeNotFound);
   }
-  dropItem(node);
+  FOwner->detachAttribute(static_cast<TDomAttr*>(node));
   return node;
 }
 
@@ -253,62 +227,18 @@ TDomNode* TDomNamedNodeMap::removeNamedItemNS(std::u16string_view namespaceURI,
   if (!node) {
     throw ENot_Found_Err(dom_messages::kNodeNotFound);
   }
-  dropItem(node);
+  FOwner->detachAttribute(static_cast<TDomAttr*>(node));
   return node;
-}
-
-bool TDomNamedNodeMap::Holds(const TDomNode* node) const {
-  // An attribute knows its map; only other kinds need a search.
-  if (node->nodeType() == nkAttribute) {
-    return static_cast<const TDomAttr*>(node)->ownerMap() == this;
-  }
-  return std::find(FItems.begin(), FItems.end(), node) != FItems.end();
 }
 
 TDomNode* TDomNamedNodeMap::removeItem(TDomNode* node) {
   CheckWritable();
-  if (!node || !Holds(node)) {
+  if (!node || node->kind() != nkAttribute ||
+      static_cast<const TDomAttr*>(node)->ownerElement() != FOwner) {
     throw ENot_Found_Err(dom_messages::kNodeNotFound);
   }
-  dropItem(node);
+  FOwner->detachAttribute(static_cast<TDomAttr*>(node));
   return node;
-}
-
-void TDomNamedNodeMap::addItem(TDomNode* node) {
-  FItems.push_back(node);
-  if (node->nodeType() == nkAttribute) {
-    static_cast<TDomAttr*>(node)->setOwnerMap(this);
-  }
-  if (FIndex) {
-    FIndex->emplace(KeyOf(node), FItems.size() - 1);
-  }
-}
-
-void TDomNamedNodeMap::dropItem(TDomNode* node) {
-  // Removals mostly take the last item (an element that goes, a replaced attribute set
-  // again): search from the end.
-  const auto found = std::find(FItems.rbegin(), FItems.rend(), node);
-  if (found == FItems.rend()) {
-    return;
-  }
-  const size_t position = static_cast<size_t>(FItems.rend() - found) - 1;
-  FItems.erase(std::next(found).base());
-  if (node->nodeType() == nkAttribute) {
-    static_cast<TDomAttr*>(node)->setOwnerMap(nullptr);
-  }
-  if (!FIndex) {
-    return;
-  }
-  if (position < FItems.size()) {
-    // Positions after the dropped one moved: the index is built again when needed.
-    FIndex.reset();
-    return;
-  }
-  // The last one: only its own entry goes (unless an earlier item has its key).
-  const auto entry = FIndex->find(KeyOf(node));
-  if (entry != FIndex->end() && entry->second == position) {
-    FIndex->erase(entry);
-  }
 }
 
 } // namespace velmora

@@ -3,16 +3,19 @@
 // owns), the live lists of elements by name, and the named node map of an element's
 // attributes.
 
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
 #include "dom/dom_node.h"
-#include "dom/node_pool.h"
 
 namespace velmora {
 
 class TDomAttr;
 class TDomCustomDocument;
+
+// The lists node lists are views of.
+using TDomNodeVector = std::vector<TCustomOwnedNode*>;
 
 class TDomNodeList {
 public:
@@ -31,6 +34,74 @@ public:
 protected:
   const TDomNodeVector* FList;
 };
+
+// Positions in a linked list (a node's children, an element's attributes), counted when
+// asked for: the place last asked for and the length are kept until the list changes, so
+// that reading a list in order costs a step per item, from either end.
+class TDomListCursor {
+public:
+  void Reset() noexcept {
+    FItem = nullptr;
+    FLength = -1;
+  }
+  // The item at index of the list first (whose last is last) linked by next and previous,
+  // or none; length as Length.
+  template <class TNext, class TPrevious>
+  const void* Item(int index, const void* first, const void* last, TNext next, TPrevious previous);
+  template <class TNext> int Length(const void* first, TNext next);
+
+private:
+  const void* FItem = nullptr; // the item at FIndex, or none
+  int FIndex = 0;
+  int FLength = -1; // -1: not counted
+};
+
+template <class TNext> int TDomListCursor::Length(const void* first, TNext next) {
+  if (FLength < 0) {
+    FLength = 0;
+    for (const void* item = first; item; item = next(item)) {
+      ++FLength;
+    }
+  }
+  return FLength;
+}
+
+template <class TNext, class TPrevious>
+const void* TDomListCursor::Item(int index, const void* first, const void* last, TNext next,
+                                 TPrevious previous) {
+  if (index < 0 || !first) {
+    return nullptr;
+  }
+  // From the nearest of the kept place and the two ends.
+  const void* item = first;
+  int at = 0;
+  if (FItem && std::abs(index - FIndex) < index) {
+    item = FItem;
+    at = FIndex;
+  }
+  if (FLength >= 0) {
+    if (index >= FLength) {
+      return nullptr;
+    }
+    if (FLength - 1 - index < std::abs(index - at)) {
+      item = last;
+      at = FLength - 1;
+    }
+  }
+  while (item && at < index) {
+    item = next(item);
+    ++at;
+  }
+  while (item && at > index) {
+    item = previous(item);
+    --at;
+  }
+  if (item) {
+    FItem = item;
+    FIndex = at;
+  }
+  return item;
+}
 
 // The elements below a start node with a given name ("*" for all), in document order, as
 // the tree is now. The matches are kept and found again only after the tree has changed,
@@ -72,18 +143,38 @@ private:
   WideString FQueryLocalName;
 };
 
-// The attributes of an element. Lookups are linear for a handful of attributes and go
-// through an index beyond that.
+// The attributes of an element with more than a few, by name: what lookups use instead of a
+// scan. The key of a namespace-aware element's attribute is its namespace and local name, so
+// a change of prefix leaves it; that of a plain one is its name, which never changes.
+struct TDomAttributeIndex {
+  struct TKey {
+    const WideString* First;
+    const WideString* Second;
+    bool operator==(const TKey&) const = default;
+  };
+  struct TKeyHash {
+    size_t operator()(const TKey& key) const noexcept {
+      return std::hash<const void*>{}(key.First) * 31 + std::hash<const void*>{}(key.Second);
+    }
+  };
+  // The first attribute in map order with each key.
+  std::unordered_map<TKey, TDomAttr*, TKeyHash> First;
+  // Attributes whose key an earlier one has (a map may hold such only through its
+  // unchecked additions): while there are any, the removal of the first looks for the next.
+  size_t Repeated = 0;
+};
+
+// The attributes of an element, as the element keeps them: a view over its list, which the
+// element's attribute operations change.
 class TDomNamedNodeMap : public TDomNodeList {
 public:
-  TDomNamedNodeMap(TDomNode* ownerNode, bool namespaceAwareDefault, TDomNodeKinds allowedKinds);
-  // From the nodes' pool: every element with attributes has one.
-  static void* operator new(size_t size) { return AllocateDomMemory(size); }
-  static void operator delete(void* memory, size_t size) noexcept {
-    ReleaseDomMemory(memory, size);
-  }
+  explicit TDomNamedNodeMap(TDomElement* ownerElement);
 
-  TDomNode* ownerNode() const { return FOwnerNode; }
+  int length() const override;
+  int indexOf(const TDomNode* node) const override;
+  TDomNode* item(int index) const override;
+
+  TDomNode* ownerNode() const;
   bool namespaceAware() const;
   bool readOnly() const;
 
@@ -97,47 +188,17 @@ public:
   TDomNode* removeNamedItemNS(std::u16string_view namespaceURI, std::u16string_view localName);
   TDomNode* removeItem(TDomNode* node);
 
-  // Without checks: appends node (an attribute learns its map) or takes it out.
-  void addItem(TDomNode* node);
-  void dropItem(TDomNode* node);
-  // An attribute's name changed: the index must be built again.
-  void nameChanged() { FIndex.reset(); }
-
-  const TDomNodeVector& items() const { return FItems; }
+  // The list changed: positions are counted again.
+  void listChanged() noexcept { FCursor.Reset(); }
 
 private:
-  struct TKey {
-    const WideString* First;
-    const WideString* Second;
-    bool operator==(const TKey&) const = default;
-  };
-  struct TKeyHash {
-    size_t operator()(const TKey& key) const noexcept {
-      return std::hash<const void*>{}(key.First) * 31 + std::hash<const void*>{}(key.Second);
-    }
-  };
-  static constexpr size_t kIndexThreshold = 8;
-
-  TKey KeyOf(const TDomNode* node) const;
-  bool Holds(const TDomNode* node) const;
-  // The position of the first attribute with key, or -1.
-  int Find(const TKey& key) const;
-  // The interned key of a name, or false when no node of the document has that name.
-  bool PlainKey(std::u16string_view name, TKey& key) const;
-  bool NamespaceKey(std::u16string_view namespaceURI, std::u16string_view localName,
-                    TKey& key) const;
   void CheckMode(bool namespaceOperation) const;
   void CheckWritable() const;
   void CheckSettable(TDomNode* node) const;
-  TDomNode* SetItem(TDomNode* node, const TKey& key);
+  TDomNode* SetItem(TDomNode* node);
 
-  TDomNode* FOwnerNode;
-  TDomNodeKinds FAllowedKinds;
-  bool FNamespaceAwareDefault;
-  TDomNodeVector FItems;
-  // Made for maps of more than kIndexThreshold items only: most elements have one or two
-  // attributes, and an empty hash table would still take 56 bytes of each of their maps.
-  mutable std::unique_ptr<std::unordered_map<TKey, size_t, TKeyHash>> FIndex;
+  TDomElement* FOwner;
+  mutable TDomListCursor FCursor;
 };
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "dom/other_nodes.h"
 
 #include "dom/document.h"
+#include "dom/dom_arena.h"
 #include "dom/xml_rules.h"
 
 namespace velmora {
@@ -17,16 +18,21 @@ void CheckName(std::u16string_view name, bool (*rule)(std::u16string_view)) {
   }
 }
 
+// The interned name of a node that takes its name as it is given (the target of a
+// processing instruction, an entity's name): from its document's names, or from its arena's
+// for a node no document owns.
+TDomRef InternedName(const TDomNode* node, TDomCustomDocument* document, std::u16string_view name) {
+  TDomNameTable& table = document ? document->nameTable() : node->arena()->Names();
+  return TDomRegion::RefOf(TDomQualifiedName::Plain(table, name));
+}
+
 } // namespace
 
-TDomCharacterData::TDomCharacterData(TCustomOwnedObject* owner) : TDomValueNode(owner) {
-  setAllowedChildKinds(0);
-}
+TDomCharacterData::TDomCharacterData(TCustomOwnedObject* owner) : TDomValueNode(owner) {}
 
 TDomCharacterData::TDomCharacterData(TCustomOwnedObject* owner, std::u16string_view data)
     : TDomValueNode(owner) {
-  setAllowedChildKinds(0);
-  FNodeValue.assign(data);
+  Value().assign(data);
 }
 
 void TDomCharacterData::setData(std::u16string_view value) {
@@ -38,14 +44,13 @@ WideString TDomCharacterData::substringData(int offset, int count) const {
   if (offset < 0 || offset > length() || count < 0) {
     RaiseIndexSize();
   }
-  return WideString(
-      FNodeValue.view().substr(static_cast<size_t>(offset), static_cast<size_t>(count)));
+  return WideString(nodeValue().substr(static_cast<size_t>(offset), static_cast<size_t>(count)));
 }
 
 void TDomCharacterData::appendData(std::u16string_view arg) {
   checkNotReadOnly();
   // In place: a text the builder extends piece by piece grows in linear time.
-  FNodeValue.append(arg);
+  Value().append(arg);
   notifyDataModified();
 }
 
@@ -55,10 +60,11 @@ void TDomCharacterData::replaceData(int offset, int count, std::u16string_view a
     RaiseIndexSize();
   }
   const size_t start = static_cast<size_t>(offset);
-  const size_t cut = std::min(static_cast<size_t>(count), FNodeValue.size() - start);
-  WideString value(FNodeValue.view().substr(0, start));
+  const std::u16string_view data = nodeValue();
+  const size_t cut = std::min(static_cast<size_t>(count), data.size() - start);
+  WideString value(data.substr(0, start));
   value += arg;
-  value += FNodeValue.view().substr(start + cut);
+  value += data.substr(start + cut);
   setData(value);
 }
 
@@ -90,8 +96,8 @@ TDomText* TDomText::splitText(int offset) {
     throw ENo_Modification_Allowed_Err(dom_messages::kTreeNoModificationAllowed);
   }
   // Owned by this node's owner, so that it may join this node's parent.
-  auto* split = new TDomText(GetOwner());
-  split->FNodeValue.assign(FNodeValue.view().substr(static_cast<size_t>(offset)));
+  TDomArena::Expect(arena());
+  auto* split = new TDomText(GetOwner(), nodeValue().substr(static_cast<size_t>(offset)));
   split->setFromCharacterReference(fromCharacterReference());
   TDomNode* next = nextSibling();
   deleteData(offset, length() - offset);
@@ -113,16 +119,17 @@ const WideString& TDomComment::nodeName() const {
 
 TDomProcessingInstruction::TDomProcessingInstruction(TCustomOwnedObject* owner,
                                                      std::u16string_view target)
-    : TDomValueNode(owner), FTarget(target) {
-  setAllowedChildKinds(0);
+    : TDomValueNode(owner) {
+  setKind(nkProcessingInstruction);
   CheckName(target, conformsToPITarget);
+  FTarget = InternedName(this, FamilyDocument(), target);
 }
 
 TDomProcessingInstruction::TDomProcessingInstruction(TCustomOwnedObject* owner,
                                                      std::u16string_view target,
                                                      std::u16string_view data)
     : TDomProcessingInstruction(owner, target) {
-  FNodeValue.assign(data);
+  Value().assign(data);
 }
 
 void TDomProcessingInstruction::setData(std::u16string_view value) {
@@ -140,22 +147,28 @@ TDomDocumentTypeDecl::TDomDocumentTypeDecl(TCustomOwnedObject* owner, std::u16st
                                            std::u16string_view publicId,
                                            std::u16string_view systemId,
                                            std::u16string_view internalSubset)
-    : TDomNode(owner), FName(name), FPublicId(publicId), FSystemId(systemId),
-      FInternalSubset(internalSubset) {
-  setAllowedChildKinds(0);
+    : TDomNode(owner) {
+  setKind(nkDocumentType);
   confirmAdmission();
+  auto texts = std::make_unique<TTexts>();
+  texts->PublicId = publicId;
+  texts->SystemId = systemId;
+  texts->InternalSubset = internalSubset;
+  setRareExtra(std::move(texts));
+  FName = InternedName(this, FamilyDocument(), name);
 }
 
 TDomEntityReference::TDomEntityReference(TCustomOwnedObject* owner, std::u16string_view name)
-    : TDomNode(owner), FName(name) {
-  setAllowedChildKinds(kElementChildKinds);
+    : TDomNode(owner) {
+  setKind(nkEntityReference);
   CheckName(name, conformsToName);
+  FName = InternedName(this, FamilyDocument(), name);
   setReadOnly(true);
   confirmAdmission();
 }
 
 TDomDocumentFragment::TDomDocumentFragment(TCustomOwnedObject* owner) : TDomNode(owner) {
-  setAllowedChildKinds(kElementChildKinds);
+  setKind(nkDocumentFragment);
 }
 
 const WideString& TDomDocumentFragment::nodeName() const {

@@ -3,6 +3,7 @@
 // declarations, entity references and document fragments.
 
 #include "dom/dom_node.h"
+#include "dom/name_table.h"
 
 namespace velmora {
 
@@ -13,10 +14,10 @@ public:
   TDomCharacterData(TCustomOwnedObject* owner, std::u16string_view data);
   const char* ClassName() const override { return "TDomCharacterData"; }
 
-  std::u16string_view data() const { return FNodeValue.view(); }
+  std::u16string_view data() const { return nodeValue(); }
   // Stores the value (read-only nodes refuse) and reports the change.
   void setData(std::u16string_view value);
-  int length() const { return static_cast<int>(FNodeValue.size()); }
+  int length() const { return static_cast<int>(nodeValue().size()); }
   WideString substringData(int offset, int count) const;
   void appendData(std::u16string_view arg);
   void insertData(int offset, std::u16string_view arg) { replaceData(offset, 0, arg); }
@@ -27,15 +28,17 @@ public:
 
 class TDomText : public TDomCharacterData {
 public:
-  explicit TDomText(TCustomOwnedObject* owner) : TDomCharacterData(owner) {}
-  TDomText(TCustomOwnedObject* owner, std::u16string_view data) : TDomCharacterData(owner, data) {}
+  explicit TDomText(TCustomOwnedObject* owner) : TDomCharacterData(owner) { setKind(nkText); }
+  TDomText(TCustomOwnedObject* owner, std::u16string_view data) : TDomCharacterData(owner, data) {
+    setKind(nkText);
+  }
   const char* ClassName() const override { return "TDomText"; }
   TDomNodeType nodeType() const override { return nkText; }
   const WideString& nodeName() const override;
 
   // Set when some of the text came from a character reference.
-  bool fromCharacterReference() const { return FFromCharacterReference; }
-  void setFromCharacterReference(bool value) { FFromCharacterReference = value; }
+  bool fromCharacterReference() const { return HasFlag(kFromCharacterReference); }
+  void setFromCharacterReference(bool value) { SetFlag(kFromCharacterReference, value); }
   // Whether the text is white space in element content, as the document's type declaration
   // tells; false without one.
   bool isWhitespaceInElementContent() const;
@@ -46,7 +49,12 @@ public:
 
 class TDomCDATASection : public TDomText {
 public:
-  using TDomText::TDomText;
+  explicit TDomCDATASection(TCustomOwnedObject* owner) : TDomText(owner) {
+    setKind(nkCDATASection);
+  }
+  TDomCDATASection(TCustomOwnedObject* owner, std::u16string_view data) : TDomText(owner, data) {
+    setKind(nkCDATASection);
+  }
   const char* ClassName() const override { return "TDomCDATASection"; }
   TDomNodeType nodeType() const override { return nkCDATASection; }
   const WideString& nodeName() const override;
@@ -54,7 +62,11 @@ public:
 
 class TDomComment : public TDomCharacterData {
 public:
-  using TDomCharacterData::TDomCharacterData;
+  explicit TDomComment(TCustomOwnedObject* owner) : TDomCharacterData(owner) { setKind(nkComment); }
+  TDomComment(TCustomOwnedObject* owner, std::u16string_view data)
+      : TDomCharacterData(owner, data) {
+    setKind(nkComment);
+  }
   const char* ClassName() const override { return "TDomComment"; }
   TDomNodeType nodeType() const override { return nkComment; }
   const WideString& nodeName() const override;
@@ -68,15 +80,17 @@ public:
                             std::u16string_view data);
   const char* ClassName() const override { return "TDomProcessingInstruction"; }
   TDomNodeType nodeType() const override { return nkProcessingInstruction; }
-  const WideString& nodeName() const override { return FTarget; }
-  const WideString& xpathName() const override { return FTarget; }
-  const WideString& target() const { return FTarget; }
-  std::u16string_view data() const { return FNodeValue.view(); }
+  const WideString& nodeName() const override { return target(); }
+  const WideString& xpathName() const override { return target(); }
+  const WideString& target() const {
+    return *TDomRegion::At<const TDomQualifiedName>(FTarget)->NodeName;
+  }
+  std::u16string_view data() const { return nodeValue(); }
   void setData(std::u16string_view value);
   void notifyDataModified();
 
 private:
-  WideString FTarget;
+  TDomRef FTarget; // an interned name of the document
 };
 
 class TDomDocumentTypeDecl : public TDomNode {
@@ -86,12 +100,14 @@ public:
                        std::u16string_view internalSubset);
   const char* ClassName() const override { return "TDomDocumentTypeDecl"; }
   TDomNodeType nodeType() const override { return nkDocumentType; }
-  const WideString& nodeName() const override { return FName; }
+  const WideString& nodeName() const override { return name(); }
   void setNodeValue(std::u16string_view) override {}
-  const WideString& name() const { return FName; }
-  const WideString& publicId() const { return FPublicId; }
-  const WideString& systemId() const { return FSystemId; }
-  const WideString& internalSubset() const { return FInternalSubset; }
+  const WideString& name() const {
+    return *TDomRegion::At<const TDomQualifiedName>(FName)->NodeName;
+  }
+  const WideString& publicId() const { return Texts().PublicId; }
+  const WideString& systemId() const { return Texts().SystemId; }
+  const WideString& internalSubset() const { return Texts().InternalSubset; }
 
   // Where the internal subset starts in the source text, filled by the parser.
   int64_t IntSubsetStartByte = 0;
@@ -100,10 +116,15 @@ public:
   int64_t IntSubsetStartLine = 1;
 
 private:
-  WideString FName;
-  WideString FPublicId;
-  WideString FSystemId;
-  WideString FInternalSubset;
+  // The texts lie beside the node: a document has at most one type declaration.
+  struct TTexts : TRareExtra {
+    WideString PublicId;
+    WideString SystemId;
+    WideString InternalSubset;
+  };
+  const TTexts& Texts() const { return *static_cast<const TTexts*>(rareExtra()); }
+
+  TDomRef FName; // an interned name of the document
 };
 
 class TDomEntityReference : public TDomNode {
@@ -112,11 +133,13 @@ public:
   TDomEntityReference(TCustomOwnedObject* owner, std::u16string_view name);
   const char* ClassName() const override { return "TDomEntityReference"; }
   TDomNodeType nodeType() const override { return nkEntityReference; }
-  const WideString& nodeName() const override { return FName; }
+  const WideString& nodeName() const override {
+    return *TDomRegion::At<const TDomQualifiedName>(FName)->NodeName;
+  }
   void setNodeValue(std::u16string_view) override {}
 
 private:
-  WideString FName;
+  TDomRef FName; // an interned name of the document
 };
 
 class TDomDocumentFragment : public TDomNode {

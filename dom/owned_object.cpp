@@ -1,9 +1,6 @@
 #include "dom/owned_object.h"
 
-#include "dom/node_pool.h"
-
-#include <algorithm>
-#include <unordered_map>
+#include <new>
 #include <vector>
 
 #include "runtime/format.h"
@@ -11,48 +8,31 @@
 namespace velmora {
 
 TCustomOwnedObject::TCustomOwnedObject(TCustomOwnedObject* owner) {
-  if (owner) {
+  // A node of a document is adopted by its own constructor, once its fields are there.
+  if (owner && !inRegion()) {
+    if (owner->inRegion()) {
+      throw ENot_Supported_Err(dom_messages::kNotSupported);
+    }
     owner->addOwned(this);
   }
 }
 
-// The lists of the objects that own something and keep no list of their own. The DOM is
-// used by one thread at a time.
-struct TCustomOwnedObject::TOwnedTable
-    : std::unordered_map<const TCustomOwnedObject*, std::unique_ptr<TOwnedList>> {};
-
-TCustomOwnedObject::TOwnedTable& TCustomOwnedObject::OwnedTable() {
-  static auto* table = new TOwnedTable; // lives as long as the objects
-  return *table;
-}
-
 TCustomOwnedObject::~TCustomOwnedObject() {
   // Only a constructor that failed after the adoption gets here still owned.
-  LeaveOwner();
-  if (FOwnsTabled) {
-    OwnedTable().erase(this);
+  if (!inRegion()) {
+    LeaveOwner();
   }
-}
-
-TCustomOwnedObject::TOwnedList* TCustomOwnedObject::OwnedList() const {
-  return FOwnsTabled ? OwnedTable().find(this)->second.get() : nullptr;
-}
-
-TCustomOwnedObject::TOwnedList& TCustomOwnedObject::MakeOwnedList() {
-  if (FOwnsTabled) {
-    return *OwnedList();
-  }
-  TOwnedList& list = *OwnedTable().emplace(this, std::make_unique<TOwnedList>()).first->second;
-  FOwnsTabled = true;
-  return list;
 }
 
 void* TCustomOwnedObject::operator new(size_t size) {
-  return AllocateDomMemory(size);
+  void* memory = ::operator new(sizeof(THeapLinks) + size);
+  return new (memory) THeapLinks + 1;
 }
 
 void TCustomOwnedObject::operator delete(void* memory, size_t size) noexcept {
-  ReleaseDomMemory(memory, size);
+  THeapLinks* links = static_cast<THeapLinks*>(memory) - 1;
+  links->~THeapLinks();
+  ::operator delete(links, sizeof(THeapLinks) + size);
 }
 
 void TCustomOwnedObject::Free() {
@@ -82,36 +62,66 @@ void TCustomOwnedObject::clear() {
 
 void TCustomOwnedObject::beforeAddOwned(TCustomOwnedObject*) {}
 
+TCustomOwnedObject* TCustomOwnedObject::GetOwner() const {
+  return HeapLinks().Owner;
+}
+
+int TCustomOwnedObject::ownedObjectCount() const {
+  return static_cast<int>(HeapLinks().OwnedCount);
+}
+
 TCustomOwnedObject* TCustomOwnedObject::ownedObject(int index) const {
   if (index < 0 || index >= ownedObjectCount()) {
     throw EListError(Format("List index out of bounds (%d)", {index}));
   }
-  TCustomOwnedObject* object = firstOwned();
+  TCustomOwnedObject* object = HeapLinks().FirstOwned;
   for (int i = 0; i < index; ++i) {
-    object = object->NextLinked();
+    object = object->HeapLinks().NextOwned;
   }
   return object;
 }
 
-void TCustomOwnedObject::addOwned(TCustomOwnedObject* object) {
-  beforeAddOwned(object);
-  MakeOwnedList().PushBack(object);
-  object->FOwner = this;
+TCustomOwnedObject* TCustomOwnedObject::LastOwned() const {
+  return HeapLinks().LastOwned;
 }
 
-void TCustomOwnedObject::removeOwned(TCustomOwnedObject* object) {
-  TOwnedList* owned = OwnedList();
-  owned->Remove(object);
-  object->FOwner = nullptr;
-  if (owned->Empty() && FOwnsTabled) {
-    OwnedTable().erase(this);
-    FOwnsTabled = false;
+void TCustomOwnedObject::addOwned(TCustomOwnedObject* object) {
+  beforeAddOwned(object);
+  THeapLinks& links = HeapLinks();
+  THeapLinks& item = object->HeapLinks();
+  item.Owner = this;
+  item.PrevOwned = links.LastOwned;
+  item.NextOwned = nullptr;
+  if (links.LastOwned) {
+    links.LastOwned->HeapLinks().NextOwned = object;
+  } else {
+    links.FirstOwned = object;
   }
+  links.LastOwned = object;
+  ++links.OwnedCount;
+}
+
+void TCustomOwnedObject::removeOwned(TCustomOwnedObject* object) noexcept {
+  THeapLinks& links = HeapLinks();
+  THeapLinks& item = object->HeapLinks();
+  if (item.PrevOwned) {
+    item.PrevOwned->HeapLinks().NextOwned = item.NextOwned;
+  } else {
+    links.FirstOwned = item.NextOwned;
+  }
+  if (item.NextOwned) {
+    item.NextOwned->HeapLinks().PrevOwned = item.PrevOwned;
+  } else {
+    links.LastOwned = item.PrevOwned;
+  }
+  item = THeapLinks{nullptr,        nullptr,         nullptr,  item.FirstOwned,
+                    item.LastOwned, item.OwnedCount, item.Rare};
+  --links.OwnedCount;
 }
 
 void TCustomOwnedObject::LeaveOwner() noexcept {
-  if (FOwner) {
-    FOwner->removeOwned(this);
+  if (TCustomOwnedObject* owner = HeapLinks().Owner) {
+    owner->removeOwned(this);
   }
 }
 
@@ -124,67 +134,61 @@ void TCustomOwnedObject::freeOwnedObjects(TFirstFailure& failures) noexcept {
   }
 }
 
-void TCustomOwnedObject::freeAllOwnedAtOnce(TFirstFailure& failures) noexcept {
-  NotifyAllOwned(failures);
-  DeleteAllOwned();
+TCustomOwnedNode::TCustomOwnedNode(TCustomOwnedObject* owner) : TCustomOwnedObject(owner) {}
+
+int TCustomOwnedNode::childCount() const {
+  int count = 0;
+  for (const TCustomOwnedNode* child = firstTreeChild(); child; child = child->nextTreeSibling()) {
+    ++count;
+  }
+  return count;
 }
 
-void TCustomOwnedObject::NotifyAllOwned(TFirstFailure& failures) noexcept {
-  for (TCustomOwnedObject* object = LastOwned(); object; object = object->PrevLinked()) {
-    object->BeforeDestruction(true, failures);
-    object->NotifyAllOwned(failures);
+TCustomOwnedNode* TCustomOwnedNode::treeChild(size_t index) const {
+  TCustomOwnedNode* child = firstTreeChild();
+  for (; child && index > 0; --index) {
+    child = child->nextTreeSibling();
   }
-}
-
-void TCustomOwnedObject::DeleteAllOwned() noexcept {
-  while (TCustomOwnedObject* last = LastOwned()) {
-    removeOwned(last);
-    last->DeleteAllOwned();
-    delete last;
-  }
-}
-
-size_t TCustomOwnedNode::Slot() const {
-  if (FSlot >= FParent->FChildren.staleFrom()) {
-    FParent->RenumberChildren();
-  }
-  return FSlot;
-}
-
-void TCustomOwnedNode::RenumberChildren() const {
-  const size_t end = FChildren.endSlot();
-  for (size_t slot = std::max(FChildren.staleFrom(), FChildren.headSlot()); slot < end; ++slot) {
-    FChildren.atSlot(slot)->FSlot = static_cast<uint32_t>(slot);
-  }
-  FChildren.markFresh();
+  return child;
 }
 
 size_t TCustomOwnedNode::indexInParent() const {
-  return FParent ? Slot() - FParent->FChildren.headSlot() : 0;
-}
-
-TCustomOwnedNode* TCustomOwnedNode::nextTreeSibling() const {
-  if (!FParent) {
-    return nullptr;
+  size_t index = 0;
+  for (const TCustomOwnedNode* node = previousTreeSibling(); node;
+       node = node->previousTreeSibling()) {
+    ++index;
   }
-  const size_t next = Slot() + 1;
-  return next < FParent->FChildren.endSlot() ? FParent->FChildren.atSlot(next) : nullptr;
-}
-
-TCustomOwnedNode* TCustomOwnedNode::previousTreeSibling() const {
-  if (!FParent) {
-    return nullptr;
-  }
-  const size_t slot = Slot();
-  return slot > FParent->FChildren.headSlot() ? FParent->FChildren.atSlot(slot - 1) : nullptr;
+  return index;
 }
 
 int TCustomOwnedNode::indexOfTreeChild(const TCustomOwnedNode* node) const {
-  return node && node->FParent == this ? static_cast<int>(node->indexInParent()) : -1;
+  return node && node->treeParent() == this ? static_cast<int>(node->indexInParent()) : -1;
+}
+
+bool TCustomOwnedNode::precedesSibling(const TCustomOwnedNode* sibling) const {
+  // Both directions at once: the one that meets the other node first decides, in time of
+  // the distance between the two, not of the length of the list.
+  const TCustomOwnedNode* ahead = this;
+  const TCustomOwnedNode* behind = this;
+  while (ahead || behind) {
+    if (ahead) {
+      ahead = ahead->nextTreeSibling();
+      if (ahead == sibling) {
+        return true;
+      }
+    }
+    if (behind) {
+      behind = behind->previousTreeSibling();
+      if (behind == sibling) {
+        return false;
+      }
+    }
+  }
+  return false;
 }
 
 bool TCustomOwnedNode::hasAncestor(const TCustomOwnedNode* node) const {
-  for (const TCustomOwnedNode* p = FParent; p; p = p->FParent) {
+  for (const TCustomOwnedNode* p = treeParent(); p; p = p->treeParent()) {
     if (p == node) {
       return true;
     }
@@ -203,7 +207,8 @@ void TCustomOwnedNode::checkAssigned(const TCustomOwnedNode* node) const {
 }
 
 void TCustomOwnedNode::checkSameOwner(const TCustomOwnedNode* node) const {
-  if (GetOwner() != node->GetOwner() && node->GetOwner() != this) {
+  const TCustomOwnedObject* owner = node->GetOwner();
+  if (GetOwner() != owner && owner != this) {
     raiseTreeError(teWrongOwner);
   }
 }
@@ -216,62 +221,93 @@ void TCustomOwnedNode::checkHierarchy(const TCustomOwnedNode* node) const {
 }
 
 void TCustomOwnedNode::checkWritable() const {
-  if (FReadOnly) {
+  if (isReadOnly()) {
     raiseTreeError(teNoModificationAllowed);
   }
 }
 
 void TCustomOwnedNode::checkSourceWritable(const TCustomOwnedNode* node) const {
-  if (node->FParent && node->FParent->FReadOnly) {
+  const TCustomOwnedNode* parent = node->treeParent();
+  if (parent && parent->isReadOnly()) {
     raiseTreeError(teNoModificationAllowed);
   }
 }
 
 void TCustomOwnedNode::checkIsChild(const TCustomOwnedNode* node) const {
-  if (!node || node->FParent != this) {
+  if (!node || node->treeParent() != this) {
     raiseTreeError(teNotFound);
   }
 }
 
 void TCustomOwnedNode::link(TCustomOwnedNode* child, TCustomOwnedNode* ref) {
-  if (child->FParent) {
+  // Nodes of the heap have no place in a tree, nor has any child below a node whose slot
+  // holds its value.
+  if (!inRegion() || !child->inRegion() || HasFlag(kSlotHoldsValue)) {
+    raiseTreeError(teHierarchyRequest);
+  }
+  if (child->treeParent()) {
     unlink(child);
   }
-  const size_t position = ref ? ref->indexInParent() : FChildren.size();
-  child->FSlot = static_cast<uint32_t>(FChildren.insert(position, child));
-  child->FParent = this;
+  const TDomRef self = TDomRegion::RefOf(child);
+  child->FParent = TDomRegion::RefOf(this);
+  if (ref) {
+    child->FNext = TDomRegion::RefOf(ref);
+    child->FPrev = ref->FPrev;
+    if (ref->HasFlag(kFirstChild)) {
+      ref->SetFlag(kFirstChild, false);
+      child->SetFlag(kFirstChild, true);
+      FFirst = self;
+    } else {
+      TDomRegion::At<TCustomOwnedNode>(ref->FPrev)->FNext = self;
+    }
+    ref->FPrev = self;
+  } else if (TCustomOwnedNode* first = firstTreeChild()) {
+    TCustomOwnedNode* last = TDomRegion::At<TCustomOwnedNode>(first->FPrev);
+    last->FNext = self;
+    child->FPrev = first->FPrev;
+    child->FNext = 0;
+    first->FPrev = self;
+  } else {
+    FFirst = self;
+    child->FPrev = self; // alone, it is its own last sibling
+    child->FNext = 0;
+    child->SetFlag(kFirstChild, true);
+  }
+  if (HasFlag(kHasChildView)) {
+    ChildListChanged();
+  }
 }
 
-void TCustomOwnedNode::unlink(TCustomOwnedNode* child) {
-  TCustomOwnedNode* parent = child->FParent;
-  parent->FChildren.erase(child->indexInParent());
-  child->FParent = nullptr;
-  child->FSlot = 0;
-}
-
-void TCustomOwnedNode::UnlinkChildren(std::span<TCustomOwnedNode* const> nodes) noexcept {
-  if (nodes.size() == 1) {
-    if (nodes[0]->FParent) {
-      unlink(nodes[0]);
+void TCustomOwnedNode::unlink(TCustomOwnedNode* child) noexcept {
+  TCustomOwnedNode* parent = TDomRegion::At<TCustomOwnedNode>(child->FParent);
+  TCustomOwnedNode* next = TDomRegion::At<TCustomOwnedNode>(child->FNext);
+  if (child->HasFlag(kFirstChild)) {
+    parent->FFirst = child->FNext;
+    if (next) {
+      next->FPrev = child->FPrev; // the last child
+      next->SetFlag(kFirstChild, true);
     }
-    return;
-  }
-  // Marked by their missing parent, they all leave in one pass over the list. A handler may
-  // have moved one meanwhile: it leaves its new place.
-  for (TCustomOwnedNode* node : nodes) {
-    if (node->FParent == this) {
-      node->FParent = nullptr;
-    } else if (node->FParent) {
-      unlink(node);
+  } else {
+    TCustomOwnedNode* previous = TDomRegion::At<TCustomOwnedNode>(child->FPrev);
+    previous->FNext = child->FNext;
+    TCustomOwnedNode* first = TDomRegion::At<TCustomOwnedNode>(parent->FFirst);
+    if (next) {
+      next->FPrev = child->FPrev;
+    } else {
+      first->FPrev = child->FPrev; // the new last child
     }
   }
-  FChildren.eraseIf([](const TCustomOwnedNode* node) { return !node->FParent; });
+  child->FParent = child->FNext = child->FPrev = 0;
+  child->SetFlag(kFirstChild, false);
+  if (parent->HasFlag(kHasChildView)) {
+    parent->ChildListChanged();
+  }
 }
 
 void TCustomOwnedNode::DetachFromParent(TCustomOwnedNode* node) {
   // A moving node leaves its old parent with that parent's removal hooks, so that whoever
   // watches the old place hears of it.
-  if (TCustomOwnedNode* oldParent = node->FParent) {
+  if (TCustomOwnedNode* oldParent = node->treeParent()) {
     oldParent->hookBeforeRemove(node);
     unlink(node);
     oldParent->hookAfterRemove(node);
@@ -304,7 +340,6 @@ TCustomOwnedNode* TCustomOwnedNode::insertChildNodeBefore(TCustomOwnedNode* node
   if (refNode) {
     checkIsChild(refNode);
   }
-  // Moving node out of this list may shift refNode's index; link reads it afterwards.
   DetachFromParent(node);
   hookBeforeInsert(node);
   link(node, refNode);
@@ -356,10 +391,11 @@ void TCustomOwnedNode::ClearContents(TFirstFailure& failures) noexcept {
   if (hasTreeChildren()) {
     // A copy: the nodes hear of their end while they are still in the list.
     std::vector<TCustomOwnedNode*> children;
-    children.reserve(FChildren.size());
-    for (size_t i = 0; i < FChildren.size(); ++i) {
-      children.push_back(FChildren[i]);
-    }
+    failures.Run([&] {
+      for (TCustomOwnedNode* child = firstTreeChild(); child; child = child->nextTreeSibling()) {
+        children.push_back(child);
+      }
+    });
     FreeNodes(this, children, failures);
   }
 }
@@ -376,7 +412,7 @@ void TCustomOwnedNode::SubtreesFreed() noexcept {}
 
 void TCustomOwnedNode::Release(TFirstFailure& failures) noexcept {
   TCustomOwnedNode* self = this;
-  FreeNodes(FParent, std::span<TCustomOwnedNode* const>(&self, 1), failures);
+  FreeNodes(treeParent(), std::span<TCustomOwnedNode* const>(&self, 1), failures);
 }
 
 void TCustomOwnedNode::FreeNodes(TCustomOwnedNode* parent, std::span<TCustomOwnedNode* const> nodes,
@@ -397,9 +433,13 @@ void TCustomOwnedNode::FreeNodes(TCustomOwnedNode* parent, std::span<TCustomOwne
   for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
     (*node)->BeforeDestruction(false, failures);
   }
-  if (parent) {
-    parent->UnlinkChildren(nodes);
+  for (TCustomOwnedNode* node : nodes) {
+    // A handler may have moved one meanwhile: it leaves its new place.
+    if (node->treeParent()) {
+      unlink(node);
+    }
   }
+  (void)parent;
   for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
     (*node)->DestroyContents(failures);
     (*node)->LeaveOwner();
@@ -417,8 +457,7 @@ void TCustomOwnedNode::DestroyContents(TFirstFailure& failures) noexcept {
 
 void TCustomOwnedNode::FreeDescendants(TFirstFailure& failures) noexcept {
   // Each descendant hears of its end when the walk reaches it (while its subtree is whole)
-  // and goes when its last child has gone; children go last first, so every unlink is a
-  // removal from the end of an array.
+  // and goes when its last child has gone; children go last first.
   TCustomOwnedNode* node = this;
   while (true) {
     if (node->hasTreeChildren()) {
@@ -429,7 +468,7 @@ void TCustomOwnedNode::FreeDescendants(TFirstFailure& failures) noexcept {
     if (node == this) {
       break;
     }
-    TCustomOwnedNode* parent = node->FParent;
+    TCustomOwnedNode* parent = node->treeParent();
     ReleaseLeaf(node, failures);
     node = parent;
   }
@@ -437,13 +476,8 @@ void TCustomOwnedNode::FreeDescendants(TFirstFailure& failures) noexcept {
 
 void TCustomOwnedNode::ReleaseLeaf(TCustomOwnedNode* node, TFirstFailure& failures) noexcept {
   node->freeOwnedObjects(failures);
-  if (TCustomOwnedNode* parent = node->FParent) {
-    if (parent->FChildren.back() == node) {
-      parent->FChildren.popBack();
-      node->FParent = nullptr;
-    } else {
-      unlink(node); // an owned object moved it meanwhile
-    }
+  if (node->treeParent()) {
+    unlink(node);
   }
   node->LeaveOwner();
   delete node;

@@ -2,10 +2,22 @@
 // The generic layer under the object model: objects that own other objects (freed with
 // them, last adopted first), and tree nodes with an ordered child list.
 //
-// Freeing never recurses along the tree: a subtree is freed by an iterative walk, and an
-// owner that frees everything it owns at once (a document going or being cleared) skips all
-// tree maintenance. Every tree node goes through one routine, FreeNodes, which tells the
-// node's watcher (its document) before anything goes.
+// Two kinds of objects share the layer. Objects of the heap (XPath results and the namespace
+// nodes they own, and whatever else derives from it) keep their owner and their owned objects
+// in links of their own, allocated in front of the object. The nodes of documents lie in
+// their document's arena (dom/dom_arena.h) and keep nothing of the kind: a node's owner is
+// its document, found through the arena, and what few nodes own or are owned by another
+// node lies in the arena's side tables. A document frees its nodes with its arena, in one
+// sweep.
+//
+// Tree nodes refer to each other by 32-bit references into the object model's range
+// (dom/dom_region.h): parent, next and previous sibling, first child (the first child's
+// previous sibling is the last child). Every change of a child list is O(1); positions in a
+// child list are counted when asked for.
+//
+// Freeing never recurses along the tree: a subtree is freed by an iterative walk. Every tree
+// node goes through one routine, FreeNodes, which tells the node's watcher (its document)
+// before anything goes.
 
 #include <cstdint>
 #include <exception>
@@ -13,9 +25,8 @@
 #include <span>
 #include <utility>
 
-#include "dom/child_array.h"
 #include "dom/dom_exceptions.h"
-#include "runtime/intrusive_list.h"
+#include "dom/dom_region.h"
 
 namespace velmora {
 
@@ -46,16 +57,17 @@ private:
   std::exception_ptr FFailure;
 };
 
-class TCustomOwnedObject : public TIntrusiveLink<TCustomOwnedObject> {
+class TCustomOwnedObject {
 public:
   // Adopted by owner (if any) before anything else happens, so that a failure later in a
-  // constructor leaves nothing unowned.
+  // constructor leaves nothing unowned. An object of the heap may be owned by any object, a
+  // node of a document only by a document or another such node (ENot_Supported_Err).
   explicit TCustomOwnedObject(TCustomOwnedObject* owner);
   TCustomOwnedObject(const TCustomOwnedObject&) = delete;
   TCustomOwnedObject& operator=(const TCustomOwnedObject&) = delete;
 
-  // The objects of the model come from the node pool (dom/node_pool.h), but under
-  // AddressSanitizer, which must see every allocation to find faults.
+  // Objects of the heap carry their ownership links in front of them; the nodes of documents
+  // come from their arena instead (TDomNode). Such objects are always made with new.
   static void* operator new(size_t size);
   static void operator delete(void* memory, size_t size) noexcept;
 
@@ -66,7 +78,7 @@ public:
   // The same, keeping a handler's failure in failures.
   void Free(TFirstFailure& failures) noexcept { Release(failures); }
 
-  TCustomOwnedObject* GetOwner() const { return FOwner; }
+  virtual TCustomOwnedObject* GetOwner() const;
   virtual const char* ClassName() const { return "TCustomOwnedObject"; }
   // Whether this object is a document (the owner its nodes take as their document).
   virtual bool isDocumentObject() const { return false; }
@@ -78,29 +90,20 @@ public:
   virtual void clear();
   virtual void beforeAddOwned(TCustomOwnedObject* object);
 
-  int ownedObjectCount() const {
-    const TOwnedList* owned = OwnedList();
-    return owned ? static_cast<int>(owned->Count()) : 0;
-  }
-  // The owned object at index in adoption order; EListError "List index out of bounds (%d)".
-  TCustomOwnedObject* ownedObject(int index) const;
-  // The first owned object in adoption order (the next: its NextLinked), or none.
+  virtual int ownedObjectCount() const;
+  // The owned object at index in adoption order (a document: in the order its arena keeps
+  // them); EListError "List index out of bounds (%d)".
+  virtual TCustomOwnedObject* ownedObject(int index) const;
+  // The first owned object, or none.
   TCustomOwnedObject* firstOwned() const {
-    const TOwnedList* owned = OwnedList();
-    return owned ? owned->First() : nullptr;
+    return ownedObjectCount() > 0 ? ownedObject(0) : nullptr;
   }
+
+  // Whether the object lies in the object model's range: a node of a document.
+  bool inRegion() const { return TDomRegion::Contains(this); }
 
 protected:
-  using TOwnedList = TIntrusiveList<TCustomOwnedObject>;
-
   virtual ~TCustomOwnedObject();
-
-  // The list of what this object owns, or none while it owns nothing; MakeOwnedList makes
-  // it on the first adoption. Most objects own nothing, and a field for the list would make
-  // every node of a large document 8 bytes larger: their lists live in a table beside. An
-  // owner of many (a document) keeps its own list and overrides both.
-  virtual TOwnedList* OwnedList() const;
-  virtual TOwnedList& MakeOwnedList();
 
   // Frees this object: its notifications, what it owns, its place with its owner, its
   // memory.
@@ -111,62 +114,73 @@ protected:
   // Frees what the object owns (tree nodes: and their subtree).
   virtual void DestroyContents(TFirstFailure& failures) noexcept;
 
-  void addOwned(TCustomOwnedObject* object);
-  void removeOwned(TCustomOwnedObject* object);
+  // The bookkeeping of ownership: object joins (or leaves) what this object owns.
+  virtual void addOwned(TCustomOwnedObject* object);
+  virtual void removeOwned(TCustomOwnedObject* object) noexcept;
+  // Frees every owned object, the last adopted first.
   void freeOwnedObjects(TFirstFailure& failures) noexcept;
-  // Frees every owned object (and what they own) in two phases: all notifications while
-  // everything is whole, then the memory; no tree maintenance. Linear in the number of
-  // objects, whatever the shape of the trees.
-  void freeAllOwnedAtOnce(TFirstFailure& failures) noexcept;
+  // The last owned object, or none.
+  virtual TCustomOwnedObject* LastOwned() const;
 
   // Leaves the owner without further ado.
-  void LeaveOwner() noexcept;
+  virtual void LeaveOwner() noexcept;
 
-private:
-  void NotifyAllOwned(TFirstFailure& failures) noexcept;
-  void DeleteAllOwned() noexcept;
-
-  TCustomOwnedObject* LastOwned() const {
-    const TOwnedList* owned = OwnedList();
-    return owned ? owned->Last() : nullptr;
+  // The links of an object of the heap: its owner, its place among its owner's objects and
+  // what it owns.
+  struct THeapLinks {
+    TCustomOwnedObject* Owner = nullptr;
+    TCustomOwnedObject* PrevOwned = nullptr;
+    TCustomOwnedObject* NextOwned = nullptr;
+    TCustomOwnedObject* FirstOwned = nullptr;
+    TCustomOwnedObject* LastOwned = nullptr;
+    size_t OwnedCount = 0;
+    void* Rare = nullptr; // what a node of the heap keeps beside (TDomNode)
+  };
+  THeapLinks& HeapLinks() const {
+    return *(reinterpret_cast<THeapLinks*>(const_cast<TCustomOwnedObject*>(this)) - 1);
   }
-  struct TOwnedTable;
-  static TOwnedTable& OwnedTable();
-
-  TCustomOwnedObject* FOwner = nullptr;
-  // Whether the table beside holds a list of this object's (made on the first adoption,
-  // dropped when it empties). The fields of TCustomOwnedNode fill the bytes after it.
-  bool FOwnsTabled = false;
 };
 
 class TCustomOwnedNode : public TCustomOwnedObject {
 public:
-  explicit TCustomOwnedNode(TCustomOwnedObject* owner) : TCustomOwnedObject(owner) {}
+  explicit TCustomOwnedNode(TCustomOwnedObject* owner);
   const char* ClassName() const override { return "TCustomOwnedNode"; }
 
-  // Navigation, all in constant time: the child list is an array, and every node knows its
-  // slot in its parent's (renumbered once after changes, when next asked for).
-  int childCount() const { return static_cast<int>(FChildren.size()); }
-  TCustomOwnedNode* treeChild(size_t index) const {
-    return index < FChildren.size() ? FChildren[index] : nullptr;
+  // Navigation in constant time; positions are counted.
+  TCustomOwnedNode* treeParent() const {
+    return (FFlags & kParentIsOwner) ? nullptr : TDomRegion::At<TCustomOwnedNode>(FParent);
   }
   TCustomOwnedNode* firstTreeChild() const {
-    return FChildren.empty() ? nullptr : FChildren.front();
+    return (FFlags & kSlotHoldsValue) ? nullptr : TDomRegion::At<TCustomOwnedNode>(FFirst);
   }
-  TCustomOwnedNode* lastTreeChild() const { return FChildren.empty() ? nullptr : FChildren.back(); }
-  TCustomOwnedNode* nextTreeSibling() const;
-  TCustomOwnedNode* previousTreeSibling() const;
-  TCustomOwnedNode* treeParent() const { return FParent; }
-  bool hasTreeChildren() const { return !FChildren.empty(); }
+  TCustomOwnedNode* lastTreeChild() const {
+    const TCustomOwnedNode* first = firstTreeChild();
+    return first ? TDomRegion::At<TCustomOwnedNode>(first->FPrev) : nullptr;
+  }
+  // An attribute's links chain its element's attributes: it has no siblings in the tree.
+  TCustomOwnedNode* nextTreeSibling() const {
+    return (FFlags & kParentIsOwner) ? nullptr : TDomRegion::At<TCustomOwnedNode>(FNext);
+  }
+  TCustomOwnedNode* previousTreeSibling() const {
+    return (FFlags & (kFirstChild | kParentIsOwner)) ? nullptr
+                                                     : TDomRegion::At<TCustomOwnedNode>(FPrev);
+  }
+  bool hasTreeChildren() const { return firstTreeChild() != nullptr; }
+  // The number of children and the child at index: counted along the list.
+  int childCount() const;
+  TCustomOwnedNode* treeChild(size_t index) const;
   // The index of node among the children, or -1.
   int indexOfTreeChild(const TCustomOwnedNode* node) const;
   // The index of this node in its parent's child list (0 without a parent).
   size_t indexInParent() const;
+  // Whether this node comes before sibling, a child of the same parent; in time of the
+  // distance between them.
+  bool precedesSibling(const TCustomOwnedNode* sibling) const;
   // Whether node is a proper ancestor of this node.
   bool hasAncestor(const TCustomOwnedNode* node) const;
 
-  bool isReadOnly() const { return FReadOnly; }
-  virtual void setReadOnly(bool readOnly) { FReadOnly = readOnly; }
+  bool isReadOnly() const { return (FFlags & kReadOnly) != 0; }
+  virtual void setReadOnly(bool readOnly) { SetFlag(kReadOnly, readOnly); }
 
   // Tree operations with their checks; the hooks run on this node, with the moving node.
   virtual TCustomOwnedNode* appendChildNode(TCustomOwnedNode* node);
@@ -181,12 +195,41 @@ public:
   [[noreturn]] virtual void raiseTreeError(TTreeError error) const;
 
 protected:
+  // The flags of a node: the tree layer's and, in the same word, those of the DOM's kinds.
+  enum : uint32_t {
+    kKindMask = 0xF, // the node kind code of a DOM node
+    kReadOnly = 1u << 4,
+    kSlotHoldsValue = 1u << 5,  // FFirst is the node's value, not a child: no children
+    kFirstChild = 1u << 6,      // the first child of its parent (FPrev: the last child)
+    kParentIsOwner = 1u << 7,   // FParent is an attribute's element, not a parent
+    kOwnedByDocument = 1u << 8, // the owner is the document of the node's arena
+    kForeignOwner = 1u << 9,    // owned by another node (the owner is in the side table)
+    kLent = 1u << 10,           // lives in an arena that is not its document's
+    kHasRareParts = 1u << 11,   // something in the arena's side table
+    kHasChildView = 1u << 12,   // a child list view that counts positions
+    kOwnsObjects = 1u << 13,    // owns objects other than through a document
+    kNamespaceAware = 1u << 14,
+    kFromCharacterReference = 1u << 15,
+    kSpecified = 1u << 16,
+    kCarriesId = 1u << 17,
+    kDeclKindShift = 18, // two bits: TDomNamespaceDeclKind
+    kDeclKindMask = 3u << kDeclKindShift,
+    kHasUserData = 1u << 20,
+    kHasAttributeView = 1u << 21,
+    kHasAttributeIndex = 1u << 22,
+    kHasExtra = 1u << 23, // a kind's own rare part (live lists, a doctype's texts)
+  };
+  void SetFlag(uint32_t flag, bool on) { FFlags = on ? FFlags | flag : FFlags & ~flag; }
+  bool HasFlag(uint32_t flag) const { return (FFlags & flag) != 0; }
+
   virtual void hookBeforeInsert(TCustomOwnedNode* node);
   virtual void hookAfterInsert(TCustomOwnedNode* node);
   virtual void hookBeforeRemove(TCustomOwnedNode* node);
   virtual void hookAfterRemove(TCustomOwnedNode* node);
   virtual void hookBeforeClear();
   virtual void hookAfterClear();
+  // The child list of this node changed, and it has a view that counts positions.
+  virtual void ChildListChanged() noexcept {}
 
   // Who hears of the subtrees of this node's tree that go (a DOM node: its document), or none.
   virtual TCustomOwnedNode* TreeWatcher() const noexcept { return nullptr; }
@@ -198,8 +241,8 @@ protected:
 
   // The one way tree nodes go. nodes are children of parent, in child order (or one node,
   // parent none): the watcher hears of each run of adjacent ones, the nodes hear of their
-  // end while the tree is whole, leave the child list in one pass, and go with everything
-  // they own and their subtrees.
+  // end while the tree is whole, leave the child list, and go with everything they own and
+  // their subtrees.
   static void FreeNodes(TCustomOwnedNode* parent, std::span<TCustomOwnedNode* const> nodes,
                         TFirstFailure& failures) noexcept;
 
@@ -221,30 +264,32 @@ protected:
   // The two primitives that change child lists. link appends child, or puts it before ref;
   // a child that has a parent is unlinked there first.
   void link(TCustomOwnedNode* child, TCustomOwnedNode* ref);
-  static void unlink(TCustomOwnedNode* child);
+  static void unlink(TCustomOwnedNode* child) noexcept;
   // Takes node out of its parent's list (if any) with that parent's removal hooks.
   static void DetachFromParent(TCustomOwnedNode* node);
 
   // Drops the child list of a node whose children are all being freed by their owner.
-  void ForgetChildren() noexcept { FChildren.clear(); }
+  void ForgetChildren() noexcept {
+    FFirst = 0;
+    if (HasFlag(kHasChildView)) {
+      ChildListChanged();
+    }
+  }
+
+  // The fields, in 24 bytes: with the table pointer, 32 for every node of a document.
+  TDomRef FParent = 0;
+  TDomRef FNext = 0;
+  TDomRef FPrev = 0;  // of the first child: the last child
+  TDomRef FFirst = 0; // the first child, or (kSlotHoldsValue) the node's value
+  uint32_t FFlags = 0;
+  mutable uint32_t FWord = 0; // a DOM node's own: its XPath order number, or an attribute's name
 
 private:
-  // The slot of this node in its parent's child list, brought up to date if need be.
-  size_t Slot() const;
-  void RenumberChildren() const;
-  // Takes nodes (children of this node, or moved away meanwhile) out of the child list.
-  void UnlinkChildren(std::span<TCustomOwnedNode* const> nodes) noexcept;
   // Frees every descendant of a node that has left its parent, deepest and last first,
   // without recursion.
   void FreeDescendants(TFirstFailure& failures) noexcept;
   // Frees a node whose children are gone: what it owns, its place in its parent, its owner.
   static void ReleaseLeaf(TCustomOwnedNode* node, TFirstFailure& failures) noexcept;
-
-  // The two small fields first, in the room TCustomOwnedObject leaves at its end.
-  bool FReadOnly = false;
-  mutable uint32_t FSlot = 0;
-  TChildArray<TCustomOwnedNode> FChildren;
-  TCustomOwnedNode* FParent = nullptr;
 };
 
 } // namespace velmora

@@ -23,8 +23,16 @@ bool InSubtrees(const TDomNode* node, const TDomNode* first, const TDomNode* las
       return true;
     }
     if (parent && n->parentNode() == parent) {
-      const size_t index = n->indexInParent();
-      return first->indexInParent() <= index && index <= last->indexInParent();
+      // Along the run: the runs that go are walked once each.
+      for (const TDomNode* sibling = first; sibling; sibling = sibling->nextSibling()) {
+        if (sibling == n) {
+          return true;
+        }
+        if (sibling == last) {
+          break;
+        }
+      }
+      return false;
     }
   }
   return false;
@@ -38,7 +46,7 @@ TDomTraversal::TDomTraversal(TDomNode* root, TDomWhatToShow whatToShow, TDomNode
       FFilter(filter), FExpandEntityReferences(expandEntityReferences) {}
 
 TDomFilterResult TDomTraversal::acceptance(TDomNode* node) const {
-  const TDomNodeType kind = node->nodeType();
+  const TDomNodeType kind = node->kind();
   if (kind > 15 || !(FWhatToShow & (1u << kind))) {
     return frSkip;
   }
@@ -46,14 +54,14 @@ TDomFilterResult TDomTraversal::acceptance(TDomNode* node) const {
 }
 
 TDomNode* TDomTraversal::firstChildOf(TDomNode* node) const {
-  if (node->nodeType() == nkEntityReference && !FExpandEntityReferences) {
+  if (node->kind() == nkEntityReference && !FExpandEntityReferences) {
     return nullptr;
   }
   return node->firstChild();
 }
 
 TDomNode* TDomTraversal::lastChildOf(TDomNode* node) const {
-  if (node->nodeType() == nkEntityReference && !FExpandEntityReferences) {
+  if (node->kind() == nkEntityReference && !FExpandEntityReferences) {
     return nullptr;
   }
   return node->lastChild();

@@ -1,31 +1,48 @@
 #pragma once
 // The value of a text, an attribute or another node with a value: its UTF-16 code units in
-// one block of the node pool, no longer than it must be. A std::u16string would put 32 bytes
-// in every such node and a general allocation behind every value of more than seven units,
-// and a large document holds a million values. A line break and the indentation after it,
-// half the texts of a document laid out for reading, share constant text instead of taking a
-// block each; such a value has no room of its own, and any change moves it to a block.
+// one block of the node's arena, no longer than it must be, which the node refers to in 32
+// bits. A std::u16string would put 32 bytes in every such node and a general allocation
+// behind every value of more than seven units, and a large document holds a million values.
+//
+// A block holds its length and its room before the units. Values that documents repeat very
+// often (a line break and the indentation after it, half the texts of a document laid out for
+// reading, and short values) share one read-only block of the arena; such a block has no
+// room, and any change moves the value to a block of its own.
 
 #include <cstdint>
 #include <string_view>
 
+#include "dom/dom_region.h"
+
 namespace velmora {
+
+class TDomArena;
 
 class TDomValueString {
 public:
-  TDomValueString() = default;
-  TDomValueString(const TDomValueString&) = delete;
-  TDomValueString& operator=(const TDomValueString&) = delete;
-  ~TDomValueString() { Release(); }
+  // The value whose block block refers to (0: empty), kept in arena.
+  TDomValueString(TDomRef& block, TDomArena& arena) : FBlock(block), FArena(arena) {}
 
-  std::u16string_view view() const { return {FData ? FData : u"", FSize}; }
-  operator std::u16string_view() const { return view(); }
-  size_t size() const { return FSize; }
-  bool empty() const { return FSize == 0; }
+  std::u16string_view view() const { return ViewOf(FBlock); }
+  size_t size() const { return view().size(); }
+  bool empty() const { return FBlock == 0 || view().empty(); }
 
   // Both accept text that lies in this value itself.
   void assign(std::u16string_view text);
   void append(std::u16string_view text);
+  // Gives the block back; the value is empty.
+  void release() noexcept;
+
+  // The text of a block (0: empty).
+  static std::u16string_view ViewOf(TDomRef block) {
+    if (!block) {
+      return {};
+    }
+    const auto* header = TDomRegion::At<const TBlock>(block);
+    return {reinterpret_cast<const char16_t*>(header + 1), header->Size};
+  }
+  // A read-only block of text, shared by the values that take it.
+  static TDomRef NewSharedBlock(TDomArena& arena, std::u16string_view text);
 
   // The most code units a value holds.
   static constexpr size_t kMaxUnits = 0xFFFFFFFCu;
@@ -35,15 +52,18 @@ public:
   static size_t GrownCapacity(size_t needed, size_t capacity);
 
 private:
+  struct TBlock {
+    uint32_t Size;
+    uint32_t Capacity; // 0: shared, read-only
+  };
+  static TBlock* BlockAt(TDomRef block) { return TDomRegion::At<TBlock>(block); }
+  static size_t BlockBytes(size_t capacity) { return sizeof(TBlock) + capacity * sizeof(char16_t); }
   // Moves to a new block of room for at least units code units, holding head and then tail
   // (either may lie in the old block, which goes only after they are copied).
   void Reallocate(size_t units, std::u16string_view head, std::u16string_view tail);
-  void Release() noexcept;
 
-  // FData is a block of the pool when FCapacity is not 0; otherwise it is shared or null.
-  char16_t* FData = nullptr;
-  uint32_t FSize = 0;
-  uint32_t FCapacity = 0;
+  TDomRef& FBlock;
+  TDomArena& FArena;
 };
 
 } // namespace velmora

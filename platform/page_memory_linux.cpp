@@ -3,42 +3,52 @@
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <new>
 
 namespace velmora {
 
-void* AllocatePageBlock() {
-  // Twice the size, so that an aligned block lies inside; the rest goes back at once.
-  const size_t span = 2 * kPageBlockSize;
-  void* mapped = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+void* ReserveAddresses(size_t size) noexcept {
+  // One large page more, so that an aligned range lies inside; the rest goes back at once.
+  // Addresses without access cost no memory and count against no limit of commitments.
+  const size_t span = size + kLargePageSize;
+  void* mapped =
+      ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (mapped == MAP_FAILED) {
-    throw std::bad_alloc();
+    return nullptr;
   }
   auto* begin = static_cast<uint8_t*>(mapped);
   const uintptr_t address = reinterpret_cast<uintptr_t>(begin);
-  auto* block = begin + ((kPageBlockSize - address % kPageBlockSize) % kPageBlockSize);
-  if (block > begin) {
-    ::munmap(begin, static_cast<size_t>(block - begin));
+  auto* aligned = begin + ((kLargePageSize - address % kLargePageSize) % kLargePageSize);
+  if (aligned > begin) {
+    ::munmap(begin, static_cast<size_t>(aligned - begin));
   }
-  uint8_t* blockEnd = block + kPageBlockSize;
-  if (begin + span > blockEnd) {
-    ::munmap(blockEnd, static_cast<size_t>(begin + span - blockEnd));
+  uint8_t* end = aligned + size;
+  if (begin + span > end) {
+    ::munmap(end, static_cast<size_t>(begin + span - end));
   }
-  ::madvise(block, kPageBlockSize, MADV_HUGEPAGE);
-  return block;
+  return aligned;
 }
 
-void ReleasePageBlock(void* block) noexcept {
-  if (block) {
-    ::munmap(block, kPageBlockSize);
+bool CommitAddresses(void* memory, size_t size) noexcept {
+  if (::mprotect(memory, size, PROT_READ | PROT_WRITE) != 0) {
+    return false;
   }
+  if (size >= kLargePageSize) {
+    AdviseLargePages(memory, size);
+  }
+  return true;
+}
+
+void DecommitAddresses(void* memory, size_t size) noexcept {
+  // The pages go first; taking the access away then drops the commitment as well.
+  ::madvise(memory, size, MADV_DONTNEED);
+  ::mprotect(memory, size, PROT_NONE);
 }
 
 void AdviseLargePages(void* memory, size_t size) noexcept {
   // Only whole large pages can be backed by one; the parts outside them stay as they are.
   const uintptr_t begin = reinterpret_cast<uintptr_t>(memory);
-  const uintptr_t first = (begin + kPageBlockSize - 1) / kPageBlockSize * kPageBlockSize;
-  const uintptr_t end = (begin + size) / kPageBlockSize * kPageBlockSize;
+  const uintptr_t first = (begin + kLargePageSize - 1) / kLargePageSize * kLargePageSize;
+  const uintptr_t end = (begin + size) / kLargePageSize * kLargePageSize;
   if (memory && end > first) {
     ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
   }

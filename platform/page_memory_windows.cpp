@@ -2,26 +2,43 @@
 
 #include <windows.h>
 
-#include <new>
+#include <cstdint>
 
 namespace velmora {
 
-// Windows hands out large pages only to accounts with the right to lock pages in memory, so
-// the blocks come in ordinary pages.
-void* AllocatePageBlock() {
-  void* block = ::VirtualAlloc(nullptr, kPageBlockSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  if (!block) {
-    throw std::bad_alloc();
+void* ReserveAddresses(size_t size) noexcept {
+  // Reservations start at multiples of 64 KB; one large page more leaves room to align.
+  const size_t span = size + kLargePageSize;
+  void* reserved = ::VirtualAlloc(nullptr, span, MEM_RESERVE, PAGE_NOACCESS);
+  if (!reserved) {
+    return nullptr;
   }
-  return block;
+  // A reservation is given back only whole: take it back and reserve the aligned part of it.
+  const uintptr_t address = reinterpret_cast<uintptr_t>(reserved);
+  const uintptr_t aligned = (address + kLargePageSize - 1) / kLargePageSize * kLargePageSize;
+  ::VirtualFree(reserved, 0, MEM_RELEASE);
+  void* exact = ::VirtualAlloc(reinterpret_cast<void*>(aligned), size, MEM_RESERVE, PAGE_NOACCESS);
+  if (exact) {
+    return exact;
+  }
+  // Someone took the addresses meanwhile: keep the whole reservation, aligned inside.
+  reserved = ::VirtualAlloc(nullptr, span, MEM_RESERVE, PAGE_NOACCESS);
+  if (!reserved) {
+    return nullptr;
+  }
+  const uintptr_t again = reinterpret_cast<uintptr_t>(reserved);
+  return reinterpret_cast<void*>((again + kLargePageSize - 1) / kLargePageSize * kLargePageSize);
 }
 
-void ReleasePageBlock(void* block) noexcept {
-  if (block) {
-    ::VirtualFree(block, 0, MEM_RELEASE);
-  }
+bool CommitAddresses(void* memory, size_t size) noexcept {
+  return ::VirtualAlloc(memory, size, MEM_COMMIT, PAGE_READWRITE) != nullptr;
 }
 
+void DecommitAddresses(void* memory, size_t size) noexcept {
+  ::VirtualFree(memory, size, MEM_DECOMMIT);
+}
+
+// Windows hands out large pages only to accounts with the right to lock pages in memory.
 void AdviseLargePages(void*, size_t) noexcept {}
 
 } // namespace velmora

@@ -48,8 +48,9 @@ void AppendStartTag(WideString& out, TDomElement* element) {
   out += u'<';
   out += element->nodeName();
   std::vector<TDomAttr*> attributes;
-  for (TCustomOwnedNode* item : element->attributeItems()) {
-    attributes.push_back(static_cast<TDomAttr*>(item));
+  for (TDomAttr* attribute = element->firstAttribute(); attribute;
+       attribute = attribute->nextAttribute()) {
+    attributes.push_back(attribute);
   }
   std::sort(attributes.begin(), attributes.end(),
             [](const TDomAttr* a, const TDomAttr* b) { return a->nodeName() < b->nodeName(); });

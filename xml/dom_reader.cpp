@@ -165,9 +165,8 @@ void TXmlStandardDomReader::SendStartPrefixMapping(std::u16string_view prefix,
 // The prefixes the element declares are mapped before its start, so that a copy into a
 // namespace-aware document finds them; a plain xmlns maps nothing.
 void TXmlStandardDomReader::SendElementStart(TDomElement* element) {
-  const TDomNodeVector& attributes = element->attributeItems();
-  for (TCustomOwnedNode* item : attributes) {
-    const auto* attribute = static_cast<const TDomAttr*>(item);
+  for (const TDomAttr* attribute = element->firstAttribute(); attribute;
+       attribute = attribute->nextAttribute()) {
     std::u16string_view prefix;
     if (DeclaredPrefix(attribute->nodeName(), prefix)) {
       SendStartPrefixMapping(prefix, attribute->nodeValue());
@@ -175,8 +174,8 @@ void TXmlStandardDomReader::SendElementStart(TDomElement* element) {
   }
   SendStartElement(element->nodeName());
   TDomCustomDocument* document = element->ownerDocument();
-  for (TCustomOwnedNode* item : attributes) {
-    auto* attribute = static_cast<TDomAttr*>(item);
+  for (const TDomAttr* attribute = element->firstAttribute(); attribute;
+       attribute = attribute->nextAttribute()) {
     if (FIgnoreUnspecified && !attribute->specified()) {
       continue;
     }
@@ -189,10 +188,10 @@ void TXmlStandardDomReader::SendElementStart(TDomElement* element) {
 void TXmlStandardDomReader::LeaveElement(TDomElement* element) {
   FCurrentNode = element;
   SendEndElement(element->nodeName());
-  const TDomNodeVector& attributes = element->attributeItems();
-  for (auto item = attributes.rbegin(); item != attributes.rend(); ++item) {
+  for (const TDomAttr* attribute = element->lastAttribute(); attribute;
+       attribute = attribute->previousAttribute()) {
     std::u16string_view prefix;
-    if (DeclaredPrefix(static_cast<const TDomAttr*>(*item)->nodeName(), prefix)) {
+    if (DeclaredPrefix(attribute->nodeName(), prefix)) {
       SendEndPrefixMapping(prefix);
     }
   }

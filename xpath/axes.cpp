@@ -75,19 +75,16 @@ public:
     Ancestors(node);
   }
   void Children(const TDomNode* node) {
-    for (size_t i = 0, count = node->childCount(); i < count; ++i) {
-      if (Full()) {
-        return;
-      }
-      TreeNode(static_cast<TDomNode*>(node->treeChild(i)));
+    for (TDomNode* child = node->firstChild(); child && !Full(); child = child->nextSibling()) {
+      TreeNode(child);
     }
   }
   void Attributes(TDomNode* node) {
     if (node->nodeType() != nkElement) {
       return;
     }
-    for (TCustomOwnedNode* item : static_cast<TDomElement*>(node)->attributeItems()) {
-      auto* attr = static_cast<TDomAttr*>(item);
+    for (TDomAttr* attr = static_cast<TDomElement*>(node)->firstAttribute(); attr;
+         attr = attr->nextAttribute()) {
       if (Full()) {
         return;
       }
@@ -204,8 +201,8 @@ void TAxisWalk::Namespaces(TDomNode* node) {
   // binding of a prefix is the one in scope.
   std::vector<TBinding> bindings = {{u"xml", XmlNamespaceURI}, {u"xmlns", XmlnsNamespaceURI}};
   for (TDomNode* element = node; IsElementNode(element); element = element->parentNode()) {
-    for (TCustomOwnedNode* item : static_cast<TDomElement*>(element)->attributeItems()) {
-      const auto* attr = static_cast<const TDomAttr*>(item);
+    for (const TDomAttr* attr = static_cast<TDomElement*>(element)->firstAttribute(); attr;
+         attr = attr->nextAttribute()) {
       if (attr->namespaceDeclKind() == ndDefault) {
         bindings.push_back({u"", attr->nodeValue()});
       } else if (attr->namespaceDeclKind() == ndPrefixed) {
@@ -238,6 +235,8 @@ void TAxisWalk::Namespaces(TDomNode* node) {
 // The first (or, with last, the last) node of each group of siblings in input.
 void SelectOuterSiblings(std::span<TDomNode* const> input, bool last,
                          std::vector<TDomNode*>& selected) {
+  // Siblings compare by their places in document order.
+  TDomXPathOrderKeys keys;
   std::unordered_map<const TDomNode*, TDomNode*> outermost;
   for (TDomNode* node : input) {
     const TDomNode* parent = node->parentNode();
@@ -245,7 +244,7 @@ void SelectOuterSiblings(std::span<TDomNode* const> input, bool last,
       continue; // no siblings
     }
     auto [entry, added] = outermost.try_emplace(parent, node);
-    if (!added && (node->indexInParent() > entry->second->indexInParent()) == last) {
+    if (!added && (keys.KeyOf(entry->second) < keys.KeyOf(node)) == last) {
       entry->second = node;
     }
   }

@@ -35,8 +35,7 @@ WideString Bracketed(int position) {
 
 void TDomXPathNodePaths::NumberChildren(const TDomNode* parent) {
   std::unordered_map<WideString, int> counts;
-  for (int i = 0; i < parent->childCount(); ++i) {
-    const auto* child = static_cast<const TDomNode*>(parent->treeChild(static_cast<size_t>(i)));
+  for (const TDomNode* child = parent->firstChild(); child; child = child->nextSibling()) {
     FPositions[child] = ++counts[SiblingKey(child)];
   }
 }

@@ -66,7 +66,7 @@ const TDomXPathTreeIndex& TDomDocumentXPath::treeIndex() {
   if (FTreeIndex.Empty()) {
     // The tree has not changed since it was numbered. Every node of the tree is owned by the
     // document (attributes and nodes outside the tree are, too): an upper bound for the index.
-    FTreeIndex.Build(this, FTreeFirstNumber, static_cast<size_t>(ownedObjectCount()) + 1);
+    FTreeIndex.Build(this, FTreeFirstNumber, nodeCount() + 1);
   }
   return FTreeIndex;
 }
@@ -84,15 +84,11 @@ void TDomDocumentXPath::startNumberingAt(uint64_t number) {
 void TDomDocumentXPath::MakeRoomForNumbers() {
   // Every node of any tree of the document is owned by it (attributes and other objects
   // too): a bound on the numbers one numbering takes.
-  const uint64_t bound = static_cast<uint64_t>(ownedObjectCount()) + 1;
+  const uint64_t bound = static_cast<uint64_t>(nodeCount()) + 1;
   if (FNextNumber + bound <= kLastOrderNumber + 1) {
     return;
   }
-  for (TCustomOwnedObject* object = firstOwned(); object; object = object->NextLinked()) {
-    if (const TDomNode* node = object->asDomNode()) {
-      node->setXPathOrderNumber(0);
-    }
-  }
+  forEachNode([](TDomNode* node) { node->setXPathOrderNumber(0); });
   setXPathOrderNumber(0);
   FTreeIndex.Clear();
   FNextNumber = FFirstCurrentNumber = 1;
@@ -107,6 +103,11 @@ void TDomDocumentXPath::NumberTree(const TDomNode* root) {
     node->setXPathOrderNumber(static_cast<uint32_t>(FNextNumber++));
     return wsEnter;
   });
+}
+
+void TDomDocumentXPath::hookBeforeClear() {
+  ForgetNumbers();
+  TDomDocumentNS::hookBeforeClear();
 }
 
 void TDomDocumentXPath::doNodeClearing(TDomNode* node) {

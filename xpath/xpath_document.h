@@ -44,6 +44,12 @@ public:
   static constexpr uint64_t kLastOrderNumber = UINT32_MAX;
 
   void doNodeClearing(TDomNode* node) override;
+
+protected:
+  // The numbers and the index go with the nodes of a cleared document.
+  void hookBeforeClear() override;
+
+public:
   void doNodeInserted(TDomNode* node) override;
   void doNodeRemoving(TDomNode* node) override;
 

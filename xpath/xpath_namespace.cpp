@@ -7,9 +7,9 @@ namespace velmora {
 
 TDomXPathNamespace::TDomXPathNamespace(TCustomOwnedObject* owner, std::u16string_view prefix,
                                        std::u16string_view namespaceURI, TDomElement* ownerElement)
-    : TDomValueNode(owner), FOwnerElement(ownerElement),
+    : TDomNode(owner), FOwnerElement(ownerElement),
       FDocument(ownerElement ? ownerElement->ownerDocument() : nullptr), FPrefix(prefix) {
-  setAllowedChildKinds(0);
+  setKind(nkXPathNamespace);
   confirmAdmission();
   if (!prefix.empty() && !conformsToNCName(prefix)) {
     throw EInvalid_Character_Err(dom_messages::kInvalidCharacter);
@@ -20,7 +20,7 @@ TDomXPathNamespace::TDomXPathNamespace(TCustomOwnedObject* owner, std::u16string
     throw ENamespace_Err(dom_messages::kNamespace);
   }
   FNamespaceURI = namespaceURI;
-  FNodeValue.assign(namespaceURI);
+  holdOwnValue();
   setReadOnly(true);
 }
 

@@ -8,8 +8,14 @@ namespace velmora {
 
 class TDomElement;
 
-class TDomXPathNamespace : public TDomValueNode {
+class TDomXPathNamespace : public TDomNode {
 public:
+  // Of the heap, as the node set that owns it: it lies in no document's arena.
+  static void* operator new(size_t size) { return TCustomOwnedObject::operator new(size); }
+  static void operator delete(void* memory, size_t size) noexcept {
+    TCustomOwnedObject::operator delete(memory, size);
+  }
+
   // Owned by owner (a node set). A non-empty prefix that is no NCName raises
   // EInvalid_Character_Err; "xmlns" bound to anything but XmlnsNamespaceURI, a prefix
   // bound to the empty URI, and "xml" bound to anything but XmlNamespaceURI raise
@@ -34,6 +40,7 @@ public:
 
 protected:
   const TDomNode* positionParent() const override;
+  std::u16string_view ownValue() const override { return FNamespaceURI; }
   // The node is in no tree and no traversal, and may outlive its element's document: it
   // tells no document of its end.
   TCustomOwnedNode* TreeWatcher() const noexcept override { return nullptr; }

@@ -4,9 +4,6 @@
 #include <thread>
 
 #include "dom/node_lists.h"
-#include "dom/node_pool.h"
-#include "dom/page_block_reserve.h"
-#include "platform/page_memory.h"
 #include "tests/dom/dom_fixture.h"
 
 namespace velmora::testing {
@@ -771,66 +768,6 @@ TEST_F(ElementNavigation, WalksPastOtherKindsAndMatchesNames) {
   EXPECT_EQ(inner->ancestorElementByNameNS(u"", u"b"), b);
   EXPECT_EQ(inner->ancestorElementByName(u"none"), nullptr);
   EXPECT_EQ(root->parentElement(), nullptr);
-}
-
-} // namespace
-} // namespace velmora::testing
-
-namespace velmora::testing {
-namespace {
-
-// The pool hands out blocks of the size classes and takes them back for reuse; large
-// requests go to the general allocator.
-TEST(NodePool, ReusesFreedBlocksOfTheirSizeClass) {
-  TNodePool pool;
-  void* a = pool.Allocate(40);
-  void* b = pool.Allocate(48);
-  EXPECT_NE(a, b);
-  pool.Release(a, 40);
-  EXPECT_EQ(pool.Allocate(33), a); // 33 to 40 bytes share a class
-  void* large = pool.Allocate(4096);
-  pool.Release(large, 4096);
-  std::vector<void*> many;
-  for (int i = 0; i < 100000; ++i) {
-    many.push_back(pool.Allocate(200));
-    static_cast<char*>(many.back())[199] = 1; // every block is whole
-  }
-  EXPECT_GE(pool.ChunkBytes(), 100000u * 200u);
-  for (void* block : many) {
-    pool.Release(block, 200);
-  }
-  const size_t chunks = pool.ChunkBytes();
-  for (int i = 0; i < 100000; ++i) {
-    pool.Allocate(200);
-  }
-  EXPECT_EQ(pool.ChunkBytes(), chunks); // all from the free list
-}
-
-// Once enough blocks were taken, the reserve's thread keeps blocks ready, and a ready block
-// is as good as a new one: zeroed, whole and not handed out twice.
-TEST(PageBlockReserve, PreparesZeroedBlocksOnceBlocksAreTaken) {
-  TPageBlockReserve reserve;
-  std::vector<unsigned char*> taken;
-  for (size_t i = 0; i < TPageBlockReserve::kStartAfter; ++i) {
-    taken.push_back(static_cast<unsigned char*>(reserve.Take()));
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (reserve.ReadyCount() < TPageBlockReserve::kAhead &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_EQ(reserve.ReadyCount(), TPageBlockReserve::kAhead);
-  for (size_t i = 0; i < TPageBlockReserve::kAhead + 2; ++i) {
-    auto* block = static_cast<unsigned char*>(reserve.Take());
-    EXPECT_TRUE(std::all_of(block, block + kPageBlockSize, [](unsigned char b) { return b == 0; }));
-    block[0] = block[kPageBlockSize - 1] = 1;
-    taken.push_back(block);
-  }
-  std::sort(taken.begin(), taken.end());
-  EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end());
-  for (unsigned char* block : taken) {
-    ReleasePageBlock(block);
-  }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "dom/dom_arena.h"
+
 namespace velmora {
 namespace {
 
@@ -56,10 +58,20 @@ const TValueStep kSteps[] = {
      u"\n \t          "},
 };
 
-class ValueString : public ::testing::TestWithParam<TValueStep> {};
+// Values live in an arena, as the nodes that hold them do.
+struct TArenaHolder {
+  TDomArena* Arena = TDomArena::Create();
+  ~TArenaHolder() { Arena->Release(); }
+};
+
+class ValueString : public ::testing::TestWithParam<TValueStep> {
+protected:
+  TArenaHolder FArena;
+};
 
 TEST_P(ValueString, HoldsWhatTheStepLeaves) {
-  TDomValueString value;
+  TDomRef block = 0;
+  TDomValueString value(block, *FArena.Arena);
   EXPECT_TRUE(value.empty());
   EXPECT_EQ(value.view(), u"");
   value.assign(u"abcdef");
@@ -72,10 +84,13 @@ INSTANTIATE_TEST_SUITE_P(Steps, ValueString, ::testing::ValuesIn(kSteps),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(ValueString, IndentationUpToItsLongestIsShared) {
+  TArenaHolder arena;
   const std::u16string longest = u"\n" + std::u16string(255, u' ');
   for (const std::u16string& text : {longest, longest + u' ', std::u16string(u"\n\t\t")}) {
-    TDomValueString first;
-    TDomValueString second;
+    TDomRef firstBlock = 0;
+    TDomRef secondBlock = 0;
+    TDomValueString first(firstBlock, *arena.Arena);
+    TDomValueString second(secondBlock, *arena.Arena);
     first.assign(text);
     second.assign(text);
     EXPECT_EQ(first.view(), text);
@@ -84,7 +99,9 @@ TEST(ValueString, IndentationUpToItsLongestIsShared) {
 }
 
 TEST(ValueString, AppendingManyTimesKeepsEveryUnit) {
-  TDomValueString value;
+  TArenaHolder arena;
+  TDomRef block = 0;
+  TDomValueString value(block, *arena.Arena);
   std::u16string expected;
   for (int i = 0; i < 10000; ++i) {
     const char16_t unit = static_cast<char16_t>(u'a' + i % 26);
