@@ -1,9 +1,9 @@
 // Loading: the generated backups of 19 MB and 170 MB parsed into a document and freed, and
 // the parsed document copied into a second one through the DOM reader and a builder, as
 // the document service does. Validating: the 19 MB backup with a document type declaration
-// that names a DTD for its elements, parsed with the DTD read and validated. The files are written by the shared backup generator into a
-// temporary folder. Peak memory and the comparison with xmllint are measured on whole
-// processes (velmora-xml check against xmllint --noout).
+// that names a DTD for its elements, parsed with the DTD read and validated. The files are written
+// by the shared backup generator into a temporary folder. Peak memory and the comparison with
+// xmllint are measured on whole processes (velmora-xml check against xmllint --noout).
 
 #include <benchmark/benchmark.h>
 
@@ -16,10 +16,12 @@
 #include <sstream>
 
 #include "dom/document.h"
+#include "dom/dom_arena.h"
+#include "dom/element.h"
 #include "xml/dom_builder.h"
+#include "xml/dom_reader.h"
 #include "xml/dtd_validation_agent.h"
 #include "xml/resource_resolvers.h"
-#include "xml/dom_reader.h"
 #include "xml/xml_to_dom_parser.h"
 
 namespace velmora {
@@ -82,6 +84,18 @@ TBackupFiles& Files() {
 const char* const kSmall = "--devices 3 --backups 8 --contacts 5000";
 const char* const kLarge = "--devices 4 --backups 10 --contacts 25000";
 
+// The elements, texts and attributes of a document, which the bytes per node are counted over.
+int64_t CountNodes(TDomNode* document) {
+  int64_t nodes = 0;
+  for (TDomNode* node = document->firstChild(); node; node = NextInSubtree(node, document)) {
+    ++nodes;
+    if (auto* element = IsElementNode(node) ? static_cast<TDomElement*>(node) : nullptr) {
+      nodes += element->attributeCount();
+    }
+  }
+  return nodes;
+}
+
 void BM_Parse(benchmark::State& state, const char* arguments, bool copy) {
   const NarrowString& content = Files().Get(arguments);
   if (content.empty()) {
@@ -97,6 +111,17 @@ void BM_Parse(benchmark::State& state, const char* arguments, bool copy) {
   reader->SetNextHandler(builder.get());
   for (auto _ : state) {
     TDomDocument* document = parser->ParseString(content, u"", nullptr, false);
+    if (state.iterations() == 0) {
+      // What the tree takes: the memory its arena touched (nodes, values, names; side
+      // tables aside), over its nodes.
+      state.PauseTiming();
+      const int64_t nodes = CountNodes(document);
+      const auto bytes = static_cast<double>(document->arena()->TouchedBytes());
+      state.counters["nodes"] = static_cast<double>(nodes);
+      state.counters["tree_MiB"] = bytes / (1024 * 1024);
+      state.counters["bytes_per_node"] = bytes / static_cast<double>(nodes);
+      state.ResumeTiming();
+    }
     if (copy) {
       auto* target = new TDomDocumentNS(implementation.get());
       builder->SetReferenceNode(target);
@@ -113,7 +138,9 @@ void BM_Parse(benchmark::State& state, const char* arguments, bool copy) {
 
 BENCHMARK_CAPTURE(BM_Parse, Backup19MB, kSmall, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Parse, Backup19MBAndCopy, kSmall, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Parse, Backup170MB, kLarge, false)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_Parse, Backup170MB, kLarge, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK_CAPTURE(BM_Parse, Backup170MBAndCopy, kLarge, true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);

@@ -65,8 +65,7 @@ const char* ParserTypeName(TParserType parserType) {
 
 } // namespace
 
-TvxDomImplementation::TvxDomImplementation(TComponent* owner)
-    : TDomImplementation(owner) {
+TvxDomImplementation::TvxDomImplementation(TComponent* owner) : TDomImplementation(owner) {
   SetResourceResolver(new TStandardResourceResolver(this));
 }
 
@@ -78,10 +77,48 @@ void TvxDomImplementation::BeforeDestruction() noexcept {
   TDomImplementation::BeforeDestruction();
 }
 
+void TvxDomImplementation::TKeptSource::Hold(NarrowString text) {
+  FText = std::move(text);
+  FFileName.clear();
+}
+
+void TvxDomImplementation::TKeptSource::ReferTo(const NarrowString& fileName) {
+  FText.clear();
+  FFileName = fileName;
+}
+
+const NarrowString& TvxDomImplementation::TKeptSource::Text() const {
+  if (!FFileName.empty()) {
+    TFileStream file(FFileName, faRead);
+    NarrowString text;
+    if (!file.ReadRest(text, kMaxSourceBytes)) {
+      throw EReadError(kSourceTooLarge);
+    }
+    FText = std::move(text);
+    const_cast<NarrowString&>(FFileName).clear();
+  }
+  return FText;
+}
+
 TDomDocumentXPath* TvxDomImplementation::LoadFromFile(const NarrowString& fileName,
                                                       TParserType parserType) {
   TFileStream file(fileName, faRead);
-  return LoadFromStream(file, parserType);
+  if (parserType != ptXml || OnBeforeParse || !file.CanSeek()) {
+    return LoadFromStream(file, parserType);
+  }
+  // Nothing needs the text whole: it is read in buffers as it is parsed, and the memory of
+  // a large file goes to its tree alone.
+  const int64_t size = file.Size() - file.Position();
+  if (size > kMaxSourceBytes) {
+    throw EReadError(kSourceTooLarge);
+  }
+  KeepSource(NarrowString());
+  FLastSource.ReferTo(file.FileName());
+  FLastXmlSourceIsSource = true;
+  if (size <= 0) {
+    throw EAccessViolation("Empty string.");
+  }
+  return LoadXmlSource(&file);
 }
 
 TDomDocumentXPath* TvxDomImplementation::LoadFromStream(TStream& stream, TParserType parserType) {
@@ -113,29 +150,33 @@ TDomDocumentXPath* TvxDomImplementation::LoadFromText(NarrowString text, TParser
   if (OnBeforeParse) {
     OnBeforeParse(text, parserType);
   }
-  if (FLastXmlSourceIsSource) {
-    // The previous load's text stays the one last handed to the parser until this load's is.
-    FLastXmlSource = std::move(FLastSource);
-    FLastXmlSourceIsSource = false;
-  }
-  FLastSource = std::move(text);
+  KeepSource(std::move(text));
 
   switch (parserType) {
   case ptXml:
-    FLastXmlSource.clear();
+    FLastXmlSource.Hold(NarrowString());
     FLastXmlSourceIsSource = true;
     break;
   case ptHtml:
     if (!THtmlToXml::Available()) {
       RaiseNotSupported(parserType);
     }
-    FLastXmlSource = FHtml.Clean(FLastSource);
+    FLastXmlSource.Hold(FHtml.Clean(FLastSource.Text()));
     FLastXmlSourceIsSource = false;
     break;
   default:
     RaiseNotSupported(parserType);
   }
   return LoadXmlSource();
+}
+
+void TvxDomImplementation::KeepSource(NarrowString text) {
+  if (FLastXmlSourceIsSource) {
+    // The previous load's text stays the one last handed to the parser until this load's is.
+    FLastXmlSource = std::move(FLastSource);
+    FLastXmlSourceIsSource = false;
+  }
+  FLastSource.Hold(std::move(text));
 }
 
 void TvxDomImplementation::doError(void* sender, const TDomError& error, bool& go) {
@@ -153,7 +194,7 @@ void TvxDomImplementation::doError(void* sender, const TDomError& error, bool& g
 // document. The others, and any read that stops for a reason no report gave, go through a
 // parsed document; that read reports the same problems as the first up to where it
 // stopped, and the decisions taken on them then are given again instead of asking twice.
-TDomDocumentXPath* TvxDomImplementation::LoadXmlSource() {
+TDomDocumentXPath* TvxDomImplementation::LoadXmlSource(TStream* file) {
   struct TDecisionScope {
     TvxDomImplementation& Service;
     ~TDecisionScope() {
@@ -166,7 +207,15 @@ TDomDocumentXPath* TvxDomImplementation::LoadXmlSource() {
   FDecisionsReplayed = 0;
   FRecordingDecisions = true;
   try {
-    return LoadStraight(LastXmlSource());
+    if (file) {
+      return LoadStraight(*file);
+    }
+    const NarrowString& text = LastXmlSource();
+    if (text.empty()) {
+      throw EAccessViolation("Empty string.");
+    }
+    TMemoryStream source(text.data(), static_cast<int64_t>(text.size()));
+    return LoadStraight(source);
   } catch (const EParserException&) {
     if (!FDecisions.empty() && !FDecisions.back()) {
       throw; // a reported fatal error stops the other read at the same place
@@ -182,10 +231,12 @@ TXmlToDomParser* TvxDomImplementation::NewParser() {
   parser->SetKeepCDATASections(true);
   parser->SetKeepComments(true);
   parser->SetKeepEntityRefs(false);
+  // Fewer reads of a large file.
+  parser->SetBufferSize(kReadBufferBytes);
   return parser;
 }
 
-TDomDocumentXPath* TvxDomImplementation::LoadStraight(std::string_view text) {
+TDomDocumentXPath* TvxDomImplementation::LoadStraight(TStream& source) {
   // Attribute values are expanded by the rules of a document without a type declaration.
   TDocumentGuard<TDomDocument> normalizer(new TDomDocument(this));
   TDocumentGuard<TDomDocumentXPath> document(new TDomDocumentXPath(this));
@@ -194,7 +245,7 @@ TDomDocumentXPath* TvxDomImplementation::LoadStraight(std::string_view text) {
   TOwned<TXmlDirectLoadHandler> handler(new TXmlDirectLoadHandler(this, normalizer.get()));
   parser->TestHandler()->SetNextHandler(handler.get());
   handler->SetNextHandler(parser->Builder());
-  parser->ParseStringInto(text, u"", document.get());
+  parser->ParseStreamInto(source, u"", document.get());
   return document.Release();
 }
 

@@ -53,10 +53,12 @@ public:
   TDomDocumentXPath* LoadFromText(NarrowString text, TParserType parserType);
 
   // The text of the last load as it stood after OnBeforeParse, and the text last handed to
-  // the XML parser (for an HTML load, the cleaned text).
-  const NarrowString& LastSource() const { return FLastSource; }
+  // the XML parser (for an HTML load, the cleaned text). An XML file that no OnBeforeParse
+  // handler saw is read in buffers as it is parsed and not kept: its text is read again
+  // from the file when it is first asked for (failures as for LoadFromFile).
+  const NarrowString& LastSource() const { return FLastSource.Text(); }
   const NarrowString& LastXmlSource() const {
-    return FLastXmlSourceIsSource ? FLastSource : FLastXmlSource;
+    return FLastXmlSourceIsSource ? FLastSource.Text() : FLastXmlSource.Text();
   }
 
   TBeforeParseEvent OnBeforeParse;
@@ -96,19 +98,37 @@ private:
   TXPathExpression& Evaluated(TDomDocumentXPath* document, TDomNode* context,
                               std::u16string_view expression);
 
-  // The XML text last handed to the parser, into a new XPath document.
-  TDomDocumentXPath* LoadXmlSource();
-  // Parsed into the XPath document as it is read; raises EParserException also when the
-  // document needs the other way.
-  TDomDocumentXPath* LoadStraight(std::string_view text);
+  // A text the service keeps of a load: held, or the name of the file it can be read from.
+  class TKeptSource {
+  public:
+    void Hold(NarrowString text);
+    void ReferTo(const NarrowString& fileName);
+    const NarrowString& Text() const;
+
+  private:
+    mutable NarrowString FText;
+    NarrowString FFileName; // not empty: the text is still to be read from this file
+  };
+
+  // The source of a new load: the text that the last one handed to the parser stays the
+  // last XML source until this one hands its own.
+  void KeepSource(NarrowString text);
+  // The XML text last handed to the parser, or the file read in buffers, into a new XPath
+  // document.
+  TDomDocumentXPath* LoadXmlSource(TStream* file = nullptr);
+  // Parsed into the XPath document as it is read from source; raises EParserException also
+  // when the document needs the other way.
+  TDomDocumentXPath* LoadStraight(TStream& source);
   // A parser of this service with the options of both ways.
   TXmlToDomParser* NewParser();
+
+  static constexpr int32_t kReadBufferBytes = 64 * 1024;
 
   std::vector<bool> FDecisions; // whether reading went on after each problem reported
   size_t FDecisionsReplayed = 0;
   bool FRecordingDecisions = false;
-  NarrowString FLastSource;
-  NarrowString FLastXmlSource;
+  TKeptSource FLastSource;
+  TKeptSource FLastXmlSource;
   // An XML load hands its source on unchanged: one copy of it is kept, not two.
   bool FLastXmlSourceIsSource = false;
   TXPathExpressionCache FExpressions;

@@ -426,4 +426,15 @@ size_t TDomArena::SpanBytes() const {
   return bytes;
 }
 
+size_t TDomArena::TouchedBytes() const {
+  size_t bytes = SpanBytes();
+  for (const TSlab& slab : FSlabs) {
+    bytes -= static_cast<size_t>(slab.SpanEnd - slab.SpanNext);
+    if (slab.Granule) {
+      bytes -= static_cast<size_t>(slab.Granule + TDomRegion::kGranule - slab.Carve);
+    }
+  }
+  return bytes - static_cast<size_t>(FDataEnd - FDataBump);
+}
+
 } // namespace velmora

@@ -126,6 +126,9 @@ public:
 
   // The bytes of spans the arena holds.
   size_t SpanBytes() const;
+  // The bytes of them that were ever handed out: what the arena has touched (the rest of a
+  // span is never written, and the system gives it no memory).
+  size_t TouchedBytes() const;
 
 private:
   TDomArena();

@@ -155,8 +155,7 @@ TDomDocument* TXmlToDomParser::ParseString(std::string_view text, const WideStri
   return ParseStream(&stream, systemId, codecClass, keepInitialPosition);
 }
 
-TDomDocument* TXmlToDomParser::ParseWideString(std::u16string_view text,
-                                               const WideString& systemId,
+TDomDocument* TXmlToDomParser::ParseWideString(std::u16string_view text, const WideString& systemId,
                                                TUnicodeCodecClass codecClass,
                                                bool keepInitialPosition) {
   if (text.empty()) {
@@ -220,6 +219,11 @@ void TXmlToDomParser::ParseStringInto(std::string_view text, const WideString& s
     throw EAccessViolation("Empty string.");
   }
   TMemoryStream stream(text.data(), static_cast<int64_t>(text.size()));
+  ParseStreamInto(stream, systemId, document);
+}
+
+void TXmlToDomParser::ParseStreamInto(TStream& stream, const WideString& systemId,
+                                      TDomCustomDocument* document) {
   const std::unique_ptr<TXmlInputSource> source = OpenSource(&stream, systemId, nullptr, false);
   CheckSource(source.get());
   ParseInto(source.get(), document);

@@ -74,6 +74,9 @@ public:
   // keeps, whatever the parse gave, on every path.
   virtual void ParseStringInto(std::string_view text, const WideString& systemId,
                                TDomCustomDocument* document);
+  // The same, reading a seekable stream from its position in buffers of BufferSize bytes:
+  // the text is never held whole.
+  void ParseStreamInto(TStream& stream, const WideString& systemId, TDomCustomDocument* document);
 
   bool KeepCDATASections() const { return FBuilder->KeepCDATASections(); }
   void SetKeepCDATASections(bool value) { FBuilder->SetKeepCDATASections(value); }

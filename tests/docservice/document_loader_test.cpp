@@ -225,6 +225,31 @@ TEST_F(DocumentLoaderTest, FilesLoadIntoDistinctDocumentsThatTheServiceKeeps) {
   EXPECT_EQ(DocumentCount(), 2);
 }
 
+// A file is parsed as it is read, in buffers; its text is read again only when asked for.
+TEST_F(DocumentLoaderTest, FilesAreReadInBuffersAndTheirTextWhenAskedFor) {
+  testing::TTempFolder folder;
+  NarrowString items;
+  for (int i = 0; i < 20000; ++i) {
+    // Two-byte characters fall across the boundaries of the buffers.
+    items += "<F n='" + std::to_string(i) + "'>\xC3\xA9&amp;</F>";
+  }
+  for (const NarrowString& text :
+       {"<Data>" + items + "</Data>",
+        "<!DOCTYPE Data [<!ENTITY e 'x'>]><Data>&e;" + items + "</Data>"}) {
+    folder.WriteFile("big.lmc", text);
+    const NarrowString fromFile = Picture(FService->LoadFromFile(folder.File("big.lmc"), ptXml));
+    EXPECT_EQ(FService->LastSource(), text);
+    EXPECT_EQ(FService->LastXmlSource(), text);
+    EXPECT_EQ(fromFile, Picture(FService->LoadFromText(text, ptXml)));
+  }
+  // The text of the last load, asked for after the next has begun to be read from a file.
+  FService->LoadFromText("<a/>", ptXml);
+  folder.WriteFile("small.lmc", "<b/>");
+  FService->LoadFromFile(folder.File("small.lmc"), ptXml);
+  EXPECT_EQ(FService->LastSource(), "<b/>");
+  EXPECT_EQ(FService->LastXmlSource(), "<b/>");
+}
+
 // A stream that promises more bytes than it has.
 class TShortStream : public TMemoryStream {
 public:
