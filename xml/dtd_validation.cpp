@@ -15,10 +15,6 @@ namespace velmora {
 
 namespace {
 
-bool IsWarning(int kind) {
-  return SeverityOf(kind) == svWarning;
-}
-
 // The next of the element's children in order, passing into entity references: what the
 // element's content is made of.
 TDomNode* NextInContent(TDomNode* node, const TDomNode* element) {
@@ -51,12 +47,12 @@ template <class TVisit> void ForEachToken(std::u16string_view value, TVisit visi
 bool TDtdValidationAgent::Report(int errorKind, TDtdObject* dtdObject, TDomNode* node,
                                  std::u16string_view snippet, bool& valid, bool& go,
                                  std::u16string_view clue) {
-  if (!IsWarning(errorKind)) {
+  if (!IsWarningKind(errorKind)) {
     valid = false;
   }
   // A limit of the expansion budget says so.
   if (clue.empty() && errorKind == ekRecursiveEntity) {
-    clue = FFailureClue;
+    clue = FailureClue();
   }
   go = ReportValidityError(errorKind, dtdObject, node, snippet, clue);
   return go;
@@ -116,9 +112,9 @@ bool TDtdValidationAgent::ValidateDocument(TDtdEntityTreatment entityTreatment) 
       break;
     }
     if (!FIds.Find(token)) {
-      Report(ekUnmatchedIdRef, FindAttributeDecl(attr->ownerElement()->nodeName(),
-                                                 attr->nodeName()),
-             attr, token, valid, go);
+      Report(ekUnmatchedIdRef,
+             FindAttributeDecl(attr->ownerElement()->nodeName(), attr->nodeName()), attr, token,
+             valid, go);
     }
   }
   return finish();
@@ -164,7 +160,7 @@ void TDtdValidationAgent::CheckAttributeDecl(TDtdAttributeDecl& decl, bool& vali
     return true;
   };
   const auto defaultFits = [&](bool (*conforms)(std::u16string_view)) {
-    if (hasDefault && IsWarning(kind) && !conforms(value)) {
+    if (hasDefault && IsWarningKind(kind) && !conforms(value)) {
       Report(ekInvalidDefaultValue, &decl, nullptr, decl.DefaultValue(), valid, go);
     }
   };
@@ -176,7 +172,7 @@ void TDtdValidationAgent::CheckAttributeDecl(TDtdAttributeDecl& decl, bool& vali
         return;
       }
     }
-    if (reportDuplicateTokens(ekDuplicateNotationToken) && hasDefault && IsWarning(kind) &&
+    if (reportDuplicateTokens(ekDuplicateNotationToken) && hasDefault && IsWarningKind(kind) &&
         !decl.HasEnumToken(value)) {
       Report(ekInvalidDefaultValue, &decl, nullptr, decl.DefaultValue(), valid, go);
     }
@@ -198,7 +194,7 @@ void TDtdValidationAgent::CheckAttributeDecl(TDtdAttributeDecl& decl, bool& vali
     if (!reportDuplicateTokens(ekDuplicateEnumToken)) {
       return;
     }
-    if (hasDefault && IsWarning(kind) &&
+    if (hasDefault && IsWarningKind(kind) &&
         (!conformsToNmtoken(value) || (!tokens.empty() && !decl.HasEnumToken(value)))) {
       Report(ekInvalidDefaultValue, &decl, nullptr, decl.DefaultValue(), valid, go);
     }
@@ -259,7 +255,7 @@ void TDtdValidationAgent::ValidateNode(TDomNode* node, TDtdEntityTreatment entit
                                        bool& go, bool& valid) {
   TBudgetScope scope(*this);
   for (TDomNode* n = node; n && go; n = NextInSubtree(n, node)) {
-    FBudget->GrantNode();
+    Budget()->GrantNode();
     switch (n->nodeType()) {
     case nkElement: {
       auto* element = static_cast<TDomElement*>(n);
@@ -314,7 +310,7 @@ void TDtdValidationAgent::CheckDeclaredAttribute(TDomElement* element, TDtdAttri
   WideString normalizedDefault;
   int kind = ekNone;
   NormalizeDefaultValue(&decl, normalizedDefault, kind);
-  if (!IsWarning(kind)) {
+  if (!IsWarningKind(kind)) {
     Report(kind, &decl, element, decl.DefaultValue(), valid, go);
     return;
   }
@@ -325,7 +321,7 @@ void TDtdValidationAgent::CheckDeclaredAttribute(TDomElement* element, TDtdAttri
   WideString value;
   int valueKind = ekNone;
   NormalizeAttributeValue(attr->nodeValue(), decl.AttrType(), valueKind, value);
-  if (!IsWarning(valueKind) || value != normalizedDefault) {
+  if (!IsWarningKind(valueKind) || value != normalizedDefault) {
     Report(ekFixedValueMismatch, &decl, attr, decl.GetName(), valid, go, normalizedDefault);
   }
 }
@@ -339,8 +335,8 @@ void TDtdValidationAgent::ValidateAttribute(TDomAttr* attr, TDtdEntityTreatment 
   WideString value;
   int kind = ekNone;
   NormalizeAttributeValue(attr->nodeValue(), type, kind, value);
-  if (kind != ekNone && !Report(kind, const_cast<TDtdAttributeDecl*>(decl), attr,
-                                attr->nodeValue(), valid, go)) {
+  if (kind != ekNone &&
+      !Report(kind, const_cast<TDtdAttributeDecl*>(decl), attr, attr->nodeValue(), valid, go)) {
     return;
   }
   if (!decl) {
@@ -354,7 +350,7 @@ void TDtdValidationAgent::ValidateAttribute(TDomAttr* attr, TDtdEntityTreatment 
       if (!Report(ekStandaloneDefault, declared, attr, attr->nodeName(), valid, go)) {
         return;
       }
-    } else if (type != atCData && IsWarning(kind)) {
+    } else if (type != atCData && IsWarningKind(kind)) {
       // Changed by normalization: the type's normalization differs from CDATA's.
       WideString asCData;
       int cdataKind = ekNone;
@@ -365,7 +361,7 @@ void TDtdValidationAgent::ValidateAttribute(TDomAttr* attr, TDtdEntityTreatment 
       }
     }
   }
-  if (!IsWarning(kind)) {
+  if (!IsWarningKind(kind)) {
     return;
   }
   if (entityTreatment == etReplace) {
@@ -427,8 +423,7 @@ void TDtdValidationAgent::CheckAttributeType(TDomAttr* attr, const TDtdAttribute
     }
     return ForEachToken(value, unparsed);
   case atNmToken:
-    if (!conformsToNmtoken(value) ||
-        (!decl.Enumeration().empty() && !decl.HasEnumToken(value))) {
+    if (!conformsToNmtoken(value) || (!decl.Enumeration().empty() && !decl.HasEnumToken(value))) {
       invalid();
     }
     return;
@@ -456,7 +451,7 @@ void TDtdValidationAgent::HandleEntityChildren(TDomElement* element,
     if (entityTreatment == etReplace) {
       const int kind = FillReference(ref);
       // A reference that failed stays, empty.
-      const bool stayed = !IsWarning(kind);
+      const bool stayed = !IsWarningKind(kind);
       if (!stayed) {
         filled.push_back(ref);
       }
@@ -482,8 +477,8 @@ void TDtdValidationAgent::HandleEntityChildren(TDomElement* element,
   }
 }
 
-void TDtdValidationAgent::ReplaceFilledReferences(
-    TDomElement* element, const std::vector<TDomEntityReference*>& filled) {
+void TDtdValidationAgent::ReplaceFilledReferences(TDomElement* element,
+                                                  const std::vector<TDomEntityReference*>& filled) {
   // The children as they will stand, and the references that give way. A splice per
   // reference would move every child behind it each time.
   std::vector<TDomNode*> children;
@@ -538,9 +533,8 @@ void TDtdValidationAgent::MatchChildren(TDomElement* element, TDtdElementDecl& d
   if (ambiguous) {
     Report(ekAmbiguousContentModel, &decl, element, element->nodeName(), valid, go);
   } else if (!matched || index != names.size()) {
-    const WideString clue = index < names.size()
-                                ? u"unexpected '" + WideString(names[index]) + u"'"
-                                : WideString(u"more content expected");
+    const WideString clue = index < names.size() ? u"unexpected '" + WideString(names[index]) + u"'"
+                                                 : WideString(u"more content expected");
     Report(ekContentMismatch, &decl, element, element->nodeName(), valid, go, clue);
   }
 }

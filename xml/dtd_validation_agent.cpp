@@ -16,10 +16,6 @@ namespace velmora {
 
 namespace {
 
-bool IsWarning(int kind) {
-  return SeverityOf(kind) == svWarning;
-}
-
 // Text that becomes one text node as it stands: no markup, no references, nothing a parse
 // could refuse.
 bool IsPlainText(std::u16string_view text) {
@@ -40,50 +36,6 @@ void FreeChildren(TDomNode* node) {
 
 } // namespace
 
-WideString EscapedAttributeValue(std::u16string_view value) {
-  WideString out;
-  out.reserve(value.size());
-  for (const char16_t c : value) {
-    switch (c) {
-    case u'\t':
-      out += u"&#x9;";
-      break;
-    case u'\n':
-      out += u"&#xA;";
-      break;
-    case u'\r':
-      out += u"&#xD;";
-      break;
-    case u'"':
-      out += u"&quot;";
-      break;
-    case u'&':
-      out += u"&amp;";
-      break;
-    case u'<':
-      out += u"&lt;";
-      break;
-    default:
-      out += c;
-    }
-  }
-  return out;
-}
-
-TDtdValidationAgent::TBudgetScope::TBudgetScope(TDtdValidationAgent& agent)
-    : FAgent(agent), FOwn(agent.FBudget == nullptr) {
-  if (FOwn) {
-    agent.FBudget = &FBudget;
-    agent.FFailureClue.clear();
-  }
-}
-
-TDtdValidationAgent::TBudgetScope::~TBudgetScope() {
-  if (FOwn) {
-    FAgent.FBudget = nullptr;
-  }
-}
-
 TDtdValidationAgent::TDtdValidationAgent(TDomDocument* document) : FDocument(document) {
   if (!document) {
     throw ENot_Supported_Err(dom_messages::kNotSupported);
@@ -94,15 +46,6 @@ TDtdValidationAgent::~TDtdValidationAgent() = default;
 
 TDomImplementation* TDtdValidationAgent::Implementation() const {
   return FDocument->implementation();
-}
-
-bool TDtdValidationAgent::Charge(size_t units, size_t nodes) {
-  return FBudget->ChargeUnits(units) && FBudget->ChargeNodes(nodes);
-}
-
-int TDtdValidationAgent::LimitReached() {
-  FFailureClue = WideString(TExpansionBudget::kExpansionLimitClue);
-  return ekRecursiveEntity;
 }
 
 void TDtdValidationAgent::Clear() {
@@ -129,12 +72,6 @@ TDtdNotationDecl* TDtdValidationAgent::FindNotationDecl(std::u16string_view name
   return FModel.FindNotationDecl(name);
 }
 
-TDtdAttrType TDtdValidationAgent::AttributeType(std::u16string_view elementType,
-                                                std::u16string_view attrName) const {
-  const TDtdAttributeDecl* decl = FModel.FindAttributeDecl(elementType, attrName);
-  return decl ? decl->AttrType() : atCData;
-}
-
 TDtdContentType TDtdValidationAgent::ContentType(std::u16string_view elementType) const {
   const TDtdElementDecl* decl = FModel.FindElementDecl(elementType);
   return decl ? decl->ContentType() : ctAny;
@@ -150,170 +87,6 @@ bool TDtdValidationAgent::StandaloneRulesApply() const {
     return FDocument->xmlStandalone() == 0;
   }
   return !FModel.HasIntSubsetPERefs();
-}
-
-void TDtdValidationAgent::LoadExternalEntity(TDtdOrigin origin, std::u16string_view baseUri,
-                                             int& errorKind, WideString& text,
-                                             const WideString& systemId,
-                                             const WideString& publicId) {
-  text.clear();
-  TDomImplementation* implementation = Implementation();
-  if (!implementation) {
-    errorKind = ekResourceNotFound;
-    return;
-  }
-  WideString resolved;
-  if (!resolveUri(baseUri, systemId, resolved)) {
-    resolved = systemId;
-  }
-  const WideString& base =
-      origin == orExternal ? FModel.ExtSubsetSystemId() : FModel.IntSubsetSystemId();
-  try {
-    implementation->loadExternalText(base, publicId, errorKind, text, resolved);
-  } catch (const ENot_Found_Err&) {
-    errorKind = ekResourceNotFound; // no resolver: nothing can be opened
-    text.clear();
-  }
-}
-
-int TDtdValidationAgent::ResolveEntity(TDtdEntityDecl& decl) {
-  return decl.Resolve([this](TDtdOrigin origin, std::u16string_view baseUri, int& errorKind,
-                             WideString& loaded, const WideString& systemId,
-                             const WideString& publicId) {
-    LoadExternalEntity(origin, baseUri, errorKind, loaded, systemId, publicId);
-  });
-}
-
-int TDtdValidationAgent::GetReplacementText(std::u16string_view name, WideString& text,
-                                            uint64_t& key, bool& isExternal) {
-  text.clear();
-  TDtdEntityDecl* decl = FModel.FindEntityDecl(name);
-  if (!decl) {
-    return StandaloneRulesApply() ? ekUndeclaredEntityWf : ekUndeclaredEntity;
-  }
-  isExternal = decl->IsExternal();
-  key = decl->Key();
-  const int kind = ResolveEntity(*decl);
-  if (!IsWarning(kind)) {
-    return kind;
-  }
-  if (!decl->CheckRecursion()) {
-    return ekRecursiveEntity;
-  }
-  text = decl->ReplacementText();
-  if (decl->Origin() == orExternal && StandaloneRulesApply()) {
-    return ekExternalEntityInStandalone;
-  }
-  return ekNone;
-}
-
-void TDtdValidationAgent::ExpandValue(std::u16string_view text, WideString& result,
-                                      int& errorKind, uint64_t declKey) {
-  TBudgetScope scope(*this);
-  errorKind = ekNone;
-  result.clear();
-  const auto fail = [&](int kind) {
-    errorKind = kind;
-    result.clear();
-  };
-  // The texts being expanded, innermost last: a replacement text refers to the entity
-  // declaration, which stays while the value is expanded.
-  struct TFrame {
-    std::u16string_view Text;
-    size_t Position;
-  };
-  std::vector<TFrame> open{{text, 0}};
-  while (!open.empty()) {
-    const std::u16string_view current = open.back().Text;
-    size_t i = open.back().Position;
-    const size_t start = i;
-    for (; i < current.size() && current[i] != u'&'; ++i) {
-      const char16_t c = current[i];
-      if (c == u'<') {
-        return fail(ekLessThanInAttributeValue);
-      }
-      if (!isXmlCharUnit(c)) {
-        return fail(ekInvalidCharInAttributeValue);
-      }
-      result += isWhiteSpaceChar(c) ? u' ' : c;
-    }
-    if (!Charge(i - start, 0)) {
-      return fail(LimitReached());
-    }
-    if (i == current.size()) {
-      open.pop_back();
-      continue;
-    }
-    const bool charRef = i + 1 < current.size() && current[i + 1] == u'#';
-    const size_t semicolon = current.find(u';', i);
-    if (semicolon == std::u16string_view::npos) {
-      return fail(charRef ? ekCharRefWithoutSemicolon : ekEntityRefWithoutSemicolon);
-    }
-    open.back().Position = semicolon + 1;
-    if (charRef) {
-      try {
-        result += charRefText(current.substr(i, semicolon - i + 1));
-      } catch (const EConvertError&) {
-        return fail(ekInvalidCharRef);
-      }
-      continue;
-    }
-    const std::u16string_view name = current.substr(i + 1, semicolon - i - 1);
-    if (name.empty()) {
-      return fail(ekMissingEntityName);
-    }
-    if (!conformsToName(name)) {
-      return fail(ekInvalidEntityName);
-    }
-    const TDtdEntityDecl* decl = FModel.FindEntityDecl(name);
-    // Refused before anything is loaded: a value never holds a file's text.
-    if (decl && decl->IsExternal()) {
-      return fail(ekExternalEntityInAttribute);
-    }
-    WideString ignored;
-    uint64_t key = 0;
-    bool isExternal = false;
-    const int kind = GetReplacementText(name, ignored, key, isExternal);
-    errorKind = kind;
-    if (!IsWarning(kind)) {
-      return fail(kind);
-    }
-    const std::u16string_view replacement = decl->ReplacementText();
-    if (replacement.find(u'<') != std::u16string_view::npos) {
-      return fail(ekLessThanInAttributeValue);
-    }
-    if (declKey != 0 && key > declKey) {
-      return fail(StandaloneRulesApply() ? ekEntityDeclaredLaterWf : ekEntityDeclaredLater);
-    }
-    if (open.size() > TExpansionBudget::kMaxDepth) {
-      return fail(LimitReached());
-    }
-    open.push_back({replacement, 0});
-  }
-}
-
-void TDtdValidationAgent::NormalizeAttributeValue(std::u16string_view value, TDtdAttrType attrType,
-                                                  int& errorKind, WideString& result) {
-  ExpandValue(value, result, errorKind, 0);
-  if (attrType != atCData && IsWarning(errorKind)) {
-    result = collapseSpaces(result);
-  }
-}
-
-void TDtdValidationAgent::NormalizeDefaultValue(const TDtdAttributeDecl* attrDecl,
-                                                WideString& result, int& errorKind) {
-  // Every element of the type asks for it: it is worked out once per state of the model.
-  TDtdAttributeDecl::TNormalizedDefault& cached = attrDecl->NormalizedDefault();
-  if (cached.Stamp != FModel.Generation()) {
-    ExpandValue(attrDecl->DefaultValue(), cached.Value, cached.ErrorKind, attrDecl->Key());
-    if (attrDecl->AttrType() != atCData && IsWarning(cached.ErrorKind)) {
-      cached.Value = collapseSpaces(cached.Value);
-    }
-    // Expanding may have loaded nothing, but the stamp is read after it all the same.
-    cached.Stamp = FModel.Generation();
-  }
-  result = cached.Value;
-  errorKind = cached.ErrorKind;
 }
 
 bool TDtdValidationAgent::AddDefault(TDomElement* element, const TDtdAttributeDecl& decl,
@@ -350,7 +123,7 @@ bool TDtdValidationAgent::AddDefaultAttributes(TDomElement* element) {
     WideString value;
     int kind = ekNone;
     NormalizeDefaultValue(decl, value, kind);
-    if (IsWarning(kind)) {
+    if (IsWarningKind(kind)) {
       AddDefault(element, *decl, value);
     } else {
       result = false;
@@ -397,7 +170,7 @@ int TDtdValidationAgent::FillOne(TDomEntityReference* ref) {
   uint64_t key = 0;
   bool isExternal = false;
   const int kind = GetReplacementText(name, text, key, isExternal);
-  if (!IsWarning(kind)) {
+  if (!IsWarningKind(kind)) {
     return kind;
   }
   if (!Charge(text.size(), 1)) {
@@ -428,7 +201,7 @@ int TDtdValidationAgent::FillReference(TDomEntityReference* ref) {
   };
   std::vector<TPending> pending{{ref, 0}};
   int result = ekNone;
-  while (!pending.empty() && IsWarning(result)) {
+  while (!pending.empty() && IsWarningKind(result)) {
     const TPending item = pending.back();
     pending.pop_back();
     if (item.Depth > TExpansionBudget::kMaxDepth) {
@@ -436,7 +209,7 @@ int TDtdValidationAgent::FillReference(TDomEntityReference* ref) {
       break;
     }
     const int kind = FillOne(item.Ref);
-    if (!IsWarning(kind) || result == ekNone) {
+    if (!IsWarningKind(kind) || result == ekNone) {
       result = kind;
     }
     size_t nodes = 0;
@@ -450,7 +223,7 @@ int TDtdValidationAgent::FillReference(TDomEntityReference* ref) {
       result = LimitReached();
     }
   }
-  const bool failed = !IsWarning(result);
+  const bool failed = !IsWarningKind(result);
   if (failed) {
     ref->setReadOnly(false);
     FreeChildren(ref);
@@ -470,14 +243,14 @@ int TDtdValidationAgent::ExpandEntityReferences(TDomNode* node, TDomEntityRefere
   TBudgetScope scope(*this);
   int result = ekNone;
   for (TDomNode* n = node; n;) {
-    FBudget->GrantNode();
+    Budget()->GrantNode();
     if (n->nodeType() != nkEntityReference) {
       n = NextInSubtree(n, node);
       continue;
     }
     auto* ref = static_cast<TDomEntityReference*>(n);
     const int kind = FillReference(ref);
-    if (!IsWarning(kind) && IsWarning(result)) {
+    if (!IsWarningKind(kind) && IsWarningKind(result)) {
       result = kind;
       if (failed) {
         *failed = ref;
@@ -511,9 +284,9 @@ bool TDtdValidationAgent::ExpandDocument(uint8_t options) {
   bool sound = true;
   const auto report = [&](int kind, TDtdObject* object, TDomNode* node,
                           std::u16string_view snippet) {
-    const bool go = ReportValidityError(
-        kind, object, node, snippet,
-        kind == ekRecursiveEntity ? std::u16string_view(FFailureClue) : std::u16string_view());
+    const bool go =
+        ReportValidityError(kind, object, node, snippet,
+                            kind == ekRecursiveEntity ? FailureClue() : std::u16string_view());
     sound = sound && go && SeverityOf(kind) != svFatal;
     return go;
   };
@@ -529,20 +302,20 @@ bool TDtdValidationAgent::ExpandDocument(uint8_t options) {
       WideString value;
       int kind = ekNone;
       NormalizeDefaultValue(decl, value, kind);
-      if (!IsWarning(kind) && !report(kind, decl, nullptr, decl->DefaultValue())) {
+      if (!IsWarningKind(kind) && !report(kind, decl, nullptr, decl->DefaultValue())) {
         return false;
       }
     }
   }
   for (TDomNode* n = root; n;) {
-    FBudget->GrantNode();
+    Budget()->GrantNode();
     if (n->nodeType() == nkEntityReference) {
       // Filled with everything inside, unless an enclosing reference filled it.
       const bool filled = n->isReadOnly() && n->hasChildNodes();
       if (!filled) {
         const int kind = FillReference(static_cast<TDomEntityReference*>(n));
-        if (!IsWarning(kind) && !report(kind, FModel.FindEntityDecl(n->nodeName()), n,
-                                        n->nodeName())) {
+        if (!IsWarningKind(kind) &&
+            !report(kind, FModel.FindEntityDecl(n->nodeName()), n, n->nodeName())) {
           return false;
         }
       }
@@ -557,7 +330,7 @@ bool TDtdValidationAgent::ExpandDocument(uint8_t options) {
         int kind = ekNone;
         WideString value;
         NormalizeAttributeValue(attr->nodeValue(), type, kind, value);
-        if (!IsWarning(kind)) {
+        if (!IsWarningKind(kind)) {
           if (!report(kind, nullptr, attr, attr->nodeValue())) {
             return false;
           }

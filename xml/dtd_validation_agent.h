@@ -5,10 +5,8 @@
 // default attributes, the replacement text of an entity reference, the element of an ID),
 // and it validates a whole document against the model. Without declarations it answers
 // as an empty model: every attribute CDATA, every element's content ANY, no defaults, no
-// IDs, and only the five predefined entities.
-//
-// Every expansion of entities has a budget (TExpansionBudget): an operation that would
-// produce more ends with ekRecursiveEntity and FailureClue() tells why.
+// IDs, and only the five predefined entities. Entities and values it expands as every
+// holder of a DTD model does (xml/dtd_entity_expansion.h).
 
 #include <cstdint>
 #include <unordered_set>
@@ -17,8 +15,7 @@
 
 #include "dom/id_table.h"
 #include "runtime/component.h"
-#include "xml/dtd_model.h"
-#include "xml/expansion_budget.h"
+#include "xml/dtd_entity_expansion.h"
 
 namespace velmora {
 
@@ -39,21 +36,13 @@ enum TDtdEntityTreatment : uint8_t {
   etFill = 1,
 };
 
-// value as an attribute-value literal that normalizes to itself: TAB, LF, CR, '"', '&'
-// and '<' as references.
-WideString EscapedAttributeValue(std::u16string_view value);
-
-class TDtdValidationAgent {
+class TDtdValidationAgent : public TDtdEntityExpansion {
 public:
   // A document of none raises ENot_Supported_Err "Not supported error.".
   explicit TDtdValidationAgent(TDomDocument* document);
-  TDtdValidationAgent(const TDtdValidationAgent&) = delete;
-  TDtdValidationAgent& operator=(const TDtdValidationAgent&) = delete;
-  virtual ~TDtdValidationAgent();
+  ~TDtdValidationAgent() override;
 
   TDomDocument* OwnerDocument() const { return FDocument; }
-  TDtdModel& DtdModel() { return FModel; }
-  const TDtdModel& DtdModel() const { return FModel; }
 
   // Adds the declared defaults the element lacks, unspecified; false when a default could
   // not be normalized.
@@ -83,25 +72,8 @@ public:
   TDtdElementDecl* FindElementDecl(std::u16string_view name) const;
   TDtdEntityDecl* FindEntityDecl(std::u16string_view name) const;
   TDtdNotationDecl* FindNotationDecl(std::u16string_view name) const;
-  // The replacement text of a general entity, loading an external one; the error kind.
-  virtual int GetReplacementText(std::u16string_view name, WideString& text, uint64_t& key,
-                                 bool& isExternal);
-  // atCData for an undeclared attribute, ctAny for an undeclared element.
-  virtual TDtdAttrType AttributeType(std::u16string_view elementType,
-                                     std::u16string_view attrName) const;
+  // ctAny for an undeclared element.
   virtual TDtdContentType ContentType(std::u16string_view elementType) const;
-  // value as an attribute-value literal of attrType: references resolved, white space as
-  // spaces, and for every type but CDATA collapsed. errorKind 0 (or a warning) when it
-  // worked, else the kind and an empty result.
-  virtual void NormalizeAttributeValue(std::u16string_view value, TDtdAttrType attrType,
-                                       int& errorKind, WideString& result);
-  // The declaration's default, normalized with entities declared before it only.
-  virtual void NormalizeDefaultValue(const TDtdAttributeDecl* attrDecl, WideString& result,
-                                     int& errorKind);
-  // The text of an external entity through the document's implementation (148 without).
-  virtual void LoadExternalEntity(TDtdOrigin origin, std::u16string_view baseUri,
-                                  int& errorKind, WideString& text, const WideString& systemId,
-                                  const WideString& publicId);
   // Delivers a validity problem as a record without a location; whether to go on.
   virtual bool ReportValidityError(int errorKind, TDtdObject* dtdObject, TDomNode* node,
                                    std::u16string_view snippet = std::u16string_view(),
@@ -125,34 +97,17 @@ public:
   // True when no report made the document invalid.
   virtual bool ValidateDocument(TDtdEntityTreatment entityTreatment);
 
-  // Whether the rules for standalone documents apply to entity references.
-  bool StandaloneRulesApply() const;
-  // Why the last operation that ended with ekRecursiveEntity did, when it was a limit.
-  std::u16string_view FailureClue() const { return FFailureClue; }
+  bool StandaloneRulesApply() const override;
 
   // The ID list: ID value to element, the first element with an ID keeps it.
   TDomElement* ElementById(std::u16string_view id) const { return FIds.Find(id); }
   bool AddId(const WideString& id, TDomElement* element) { return FIds.Add(id, element); }
   void DropIds(const TDomElement* element) { FIds.Drop(element); }
 
-private:
-  // Opens a budget for an operation unless one is under way (nested operations share it).
-  class TBudgetScope {
-  public:
-    explicit TBudgetScope(TDtdValidationAgent& agent);
-    ~TBudgetScope();
-    TBudgetScope(const TBudgetScope&) = delete;
-    TBudgetScope& operator=(const TBudgetScope&) = delete;
+protected:
+  TDomImplementation* Implementation() const override;
 
-  private:
-    TDtdValidationAgent& FAgent;
-    TExpansionBudget FBudget;
-    bool FOwn;
-  };
-  // The expansion of attribute values; declKey 0 for a value of the document, else the
-  // key of the declaration whose default is expanded.
-  void ExpandValue(std::u16string_view text, WideString& result, int& errorKind,
-                   uint64_t declKey);
+private:
   // Fills ref and the references in its content, read-only; the first failing kind, with
   // the content dropped.
   int FillReference(TDomEntityReference* ref);
@@ -160,10 +115,6 @@ private:
   int FillOne(TDomEntityReference* ref);
   void ParseInto(std::u16string_view text, TDomNode* target);
   TXmlToDomParser& FragmentParser();
-  TDomImplementation* Implementation() const;
-  // False (with the clue kept) once the operation's budget is spent.
-  bool Charge(size_t units, size_t nodes);
-  int LimitReached();
 
   // Validation steps.
   bool Report(int errorKind, TDtdObject* dtdObject, TDomNode* node, std::u16string_view snippet,
@@ -180,24 +131,18 @@ private:
   void CheckAttributeType(TDomAttr* attr, const TDtdAttributeDecl& decl, const WideString& value,
                           bool& go, bool& valid);
   void CheckAttributeDecl(TDtdAttributeDecl& decl, bool& valid, bool& go);
-  void CheckDeclaredAttribute(TDomElement* element, TDtdAttributeDecl& decl, bool& valid,
-                              bool& go);
+  void CheckDeclaredAttribute(TDomElement* element, TDtdAttributeDecl& decl, bool& valid, bool& go);
   void CheckMixedDecl(TDtdElementDecl& decl, bool& valid, bool& go);
   bool AddDefault(TDomElement* element, const TDtdAttributeDecl& decl, const WideString& value);
   bool IsUnparsedEntity(std::u16string_view name) const;
-  // An external entity loaded (once) through LoadExternalEntity; the kind.
-  int ResolveEntity(TDtdEntityDecl& decl);
 
   TDomDocument* FDocument;
-  TDtdModel FModel;
   TDomIdTable FIds;
   // IDREF token -> the attribute that holds it, in document order.
   std::vector<std::pair<WideString, TDomAttr*>> FIdRefs;
   // References whose problems validation reported already.
   std::unordered_set<const TDomEntityReference*> FReportedRefs;
-  TExpansionBudget* FBudget = nullptr; // of the operation under way
-  bool FSkipExternal = false;          // external parsed entities stay unread
-  WideString FFailureClue;
+  bool FSkipExternal = false; // external parsed entities stay unread
   TOwned<TXmlToDomParser> FFragmentParser;
 };
 
