@@ -1,11 +1,13 @@
 #include "docservice/direct_load_handler.h"
 
-#include "dom/document.h"
 #include "dom/xml_rules.h"
+#include "runtime/streams.h"
+#include "xml/doc_reader.h"
 #include "xml/dom_reader.h"
-#include "xml/dtd_validation_agent.h"
-#include "xml/parse_errors.h"
-#include "xml/signals.h"
+#include "xml/dtd_model_parser.h"
+#include "xml/input_sources.h"
+#include "xml/utf_codecs.h"
+#include "xml/wf_test_handler.h"
 
 namespace velmora {
 
@@ -30,13 +32,102 @@ bool NeedsExpansion(std::u16string_view value) {
   return false;
 }
 
+// The signals that stand for a node of the document: each earns the expansion an allowance.
+bool MakesNode(TXmlSignalKind kind) {
+  switch (kind) {
+  case skStartElement:
+  case skPCData:
+  case skCData:
+  case skComment:
+  case skProcessingInstruction:
+  case skEntityRef:
+    return true;
+  default:
+    return false;
+  }
+}
+
 } // namespace
 
-TXmlDirectLoadHandler::TXmlDirectLoadHandler(TComponent* owner, TDomCustomDocument* normalizer)
-    : TXmlCustomHandler(owner), FNormalizer(normalizer) {}
+// The declarations of the document being read, and the facts of its type declaration that
+// the rules for standalone documents look at.
+class TXmlDirectLoadHandler::TExpansion final : public TDtdEntityExpansion {
+public:
+  TExpansion(TDomImplementation* implementation, uint8_t standalone)
+      : FImplementation(implementation), FStandalone(standalone) {}
 
-void TXmlDirectLoadHandler::StopForFullLoad() {
-  throw EFullLoadNeeded();
+  bool StandaloneRulesApply() const override {
+    if (!FDoctypeRead) {
+      return true;
+    }
+    if (FHasExternalId) {
+      return FStandalone == sdYes;
+    }
+    return !FModel.HasIntSubsetPERefs();
+  }
+
+  // The declarations are read: from here on, one budget serves the whole document.
+  void DoctypeRead(bool hasExternalId) {
+    FDoctypeRead = true;
+    FHasExternalId = hasExternalId;
+    FScope.emplace(*this);
+  }
+  bool DoctypeWasRead() const { return FDoctypeRead; }
+  void GrantNode() {
+    if (FScope) {
+      Budget()->GrantNode();
+    }
+  }
+  using TDtdEntityExpansion::Charge;
+  using TDtdEntityExpansion::LimitReached;
+
+protected:
+  TDomImplementation* Implementation() const override { return FImplementation; }
+
+private:
+  TDomImplementation* FImplementation;
+  uint8_t FStandalone;
+  bool FDoctypeRead = false;
+  bool FHasExternalId = false;
+  std::optional<TBudgetScope> FScope;
+};
+
+// Keeps the content signals of a replacement text.
+class TXmlDirectLoadHandler::TRecorder final : public TXmlCustomHandler {
+public:
+  TRecorder(TComponent* owner, TXmlCustomReader* origin)
+      : TXmlCustomHandler(owner), FOrigin(origin) {}
+  const char* ClassName() const override { return "TXmlDirectLoadHandler.TRecorder"; }
+
+  void SetTarget(TSignals* target) { FTarget = target; }
+  void ProcessSignal(TXmlSignal& signal) override {
+    switch (signal.Kind()) {
+    case skStartDocumentFragment:
+    case skCompleted:
+    case skAborted:
+      return;
+    default:
+      FTarget->push_back(signal.CloneSignal(FOrigin));
+    }
+  }
+
+private:
+  TXmlCustomReader* FOrigin;
+  TSignals* FTarget = nullptr;
+};
+
+TXmlDirectLoadHandler::TXmlDirectLoadHandler(TComponent* owner, TDomImplementation* implementation)
+    : TXmlCustomHandler(owner), FImplementation(implementation) {}
+
+TXmlDirectLoadHandler::~TXmlDirectLoadHandler() = default;
+
+void TXmlDirectLoadHandler::Restart() {
+  FExpansion = std::make_unique<TExpansion>(FImplementation, FStandalone);
+  FFailed = false;
+  FElementPending = false;
+  FPrefixText.clear();
+  FMappedPrefixes.clear();
+  FMappingCounts.clear();
 }
 
 void TXmlDirectLoadHandler::ProcessSignal(TXmlSignal& signal) {
@@ -48,14 +139,28 @@ void TXmlDirectLoadHandler::ProcessSignal(TXmlSignal& signal) {
   if (FElementPending) {
     SendPendingElement(signal);
   }
+  if (FExpansion && MakesNode(kind)) {
+    FExpansion->GrantNode();
+  }
   switch (kind) {
-  case skStartDocument:
+  case skStartDocument: {
+    const auto& start = static_cast<const TXmlStartDocumentSignal&>(signal);
+    FStandalone = start.DeclaredStandalone;
+    FDocumentUri = start.SourceUri();
+    Restart();
+    PassOn(signal);
+    return;
+  }
   case skStartDocumentFragment:
   case skAborted:
-    FElementPending = false;
-    FPrefixText.clear();
-    FMappedPrefixes.clear();
-    FMappingCounts.clear();
+    Restart();
+    PassOn(signal);
+    return;
+  case skCompleted:
+    FExpansion.reset();
+    if (FFailed) {
+      throw EParserException(dom_messages::kParserError);
+    }
     PassOn(signal);
     return;
   case skStartElement:
@@ -65,16 +170,70 @@ void TXmlDirectLoadHandler::ProcessSignal(TXmlSignal& signal) {
     EndElement(signal);
     return;
   case skDoctype:
-    StopForFullLoad();
-  case skEntityRef:
-    if (predefinedEntityChar(static_cast<const TXmlEntityRefSignal&>(signal).RefName) == 0) {
-      StopForFullLoad();
-    }
+    ReadDoctype(static_cast<const TXmlDoctypeSignal&>(signal));
     PassOn(signal);
+    return;
+  case skEntityRef:
+    ReplaceReference(static_cast<const TXmlEntityRefSignal&>(signal));
     return;
   default:
     PassOn(signal);
     return;
+  }
+}
+
+void TXmlDirectLoadHandler::Report(int kind, TDtdObject* object, std::u16string_view snippet) {
+  const WideString clue =
+      kind == ekRecursiveEntity ? WideString(FExpansion->FailureClue()) : WideString();
+  const TDomError error(kind, object, nullptr, WideString(snippet), clue);
+  const bool go =
+      FImplementation ? FImplementation->handleError(this, &error) : error.Severity() != svFatal;
+  if (!go) {
+    throw EParserException(dom_messages::kParserError);
+  }
+  FFailed = FFailed || error.Severity() == svFatal;
+}
+
+void TXmlDirectLoadHandler::ReadDoctype(const TXmlDoctypeSignal& signal) {
+  if (!FExpansion || FExpansion->DoctypeWasRead()) {
+    return; // a second declaration was reported by the test before
+  }
+  TDtdToDtdModelParser::TDocTypeFacts facts;
+  facts.InternalSubset = signal.InternalSubset;
+  facts.SubsetStart = {signal.SubsetLine, signal.SubsetColumn, signal.SubsetChar,
+                       signal.SubsetByte};
+  facts.PublicId = signal.PublicId;
+  facts.SystemId = signal.SystemId;
+  facts.Standalone = static_cast<TDomStandalone>(FStandalone);
+  facts.DocumentUri = FDocumentUri;
+  TOwned<TDtdToDtdModelParser> parser(new TDtdToDtdModelParser);
+  parser->SetDOMImpl(FImplementation);
+  parser->SetBufferSize(4096);
+  parser->SetDtdModel(&FExpansion->DtdModel());
+  parser->ParseDocTypeDecl(facts, false);
+  if (FExpansion->DtdModel().PrepStatus() == psAborted) {
+    throw EParserException("Non-wellformed DTD.");
+  }
+  FExpansion->DoctypeRead(!facts.SystemId.empty() || !facts.PublicId.empty());
+  CheckDefaults();
+}
+
+void TXmlDirectLoadHandler::CheckDefaults() {
+  const TDtdNamedObjectMap& collections = FExpansion->DtdModel().AttListDecls();
+  for (int i = 0; i < collections.Count(); ++i) {
+    const auto* collection = static_cast<TDtdAttDeclCollection*>(collections.Item(i));
+    for (int j = 0; j < collection->Count(); ++j) {
+      TDtdAttributeDecl* decl = collection->Item(j);
+      if (decl->DefaultKind() != dfValue && decl->DefaultKind() != dfFixed) {
+        continue;
+      }
+      WideString value;
+      int kind = ekNone;
+      FExpansion->NormalizeDefaultValue(decl, value, kind);
+      if (!IsWarningKind(kind)) {
+        Report(kind, decl, decl->DefaultValue());
+      }
+    }
   }
 }
 
@@ -87,21 +246,28 @@ void TXmlDirectLoadHandler::StartElement(const TXmlStartElementSignal& signal) {
 
 void TXmlDirectLoadHandler::AddAttribute(const TXmlAttributeSignal& signal) {
   TPendingAttribute attribute;
-  attribute.Type = signal.AttrType;
   attribute.NameStart = FPendingText.size();
   attribute.NameLength = signal.AttrName.size();
   FPendingText.append(signal.AttrName);
   attribute.ValueStart = FPendingText.size();
-  if (NeedsExpansion(signal.AttrValue)) {
-    // As the expansion of a document without a type declaration: every attribute is CDATA.
-    int errorKind = 0;
-    FNormalizer->normalizeAttributeValue(signal.AttrValue, atCData, errorKind, FExpanded);
-    if (SeverityOf(errorKind) != svWarning) {
-      StopForFullLoad();
+  const std::u16string_view value = signal.AttrValue;
+  const TDtdAttrType type =
+      FExpansion->DoctypeWasRead()
+          ? FExpansion->AttributeType(Text(0, FTagNameLength), signal.AttrName)
+          : atCData;
+  attribute.Type = type;
+  if (type != atCData || NeedsExpansion(value)) {
+    // Kept as a literal that normalizes to itself, as every attribute value of the document.
+    int kind = ekNone;
+    FExpansion->NormalizeAttributeValue(value, type, kind, FExpanded);
+    if (IsWarningKind(kind)) {
+      FPendingText.append(EscapedAttributeValue(FExpanded));
+    } else {
+      Report(kind, nullptr, value);
+      FPendingText.append(value); // as it stands
     }
-    FPendingText.append(EscapedAttributeValue(FExpanded));
   } else {
-    FPendingText.append(signal.AttrValue);
+    FPendingText.append(value);
   }
   attribute.ValueLength = FPendingText.size() - attribute.ValueStart;
   FPendingAttributes.push_back(attribute);
@@ -150,6 +316,129 @@ void TXmlDirectLoadHandler::EndElement(TXmlSignal& signal) {
     FPrefixText.resize(prefix.Start);
   }
   FMappingCounts.pop_back();
+}
+
+void TXmlDirectLoadHandler::ReplaceReference(const TXmlEntityRefSignal& signal) {
+  const std::u16string_view name = signal.RefName;
+  if (predefinedEntityChar(name) != 0) {
+    PassOn(const_cast<TXmlEntityRefSignal&>(signal)); // the builder writes the character
+    return;
+  }
+  TSignals content;
+  const int kind = Expand(name, content);
+  if (!IsWarningKind(kind)) {
+    Report(kind, FExpansion->DtdModel().FindEntityDecl(name), name);
+    // Whatever the decision, the document would miss the entity's content, and it cannot
+    // hold the reference instead: the load fails once the rest is read.
+    FFailed = true;
+    return;
+  }
+  for (const std::unique_ptr<TXmlSignal>& item : content) {
+    ProcessSignal(*item);
+  }
+}
+
+int TXmlDirectLoadHandler::Expand(std::u16string_view name, TSignals& content) {
+  // The replacement texts being read out, innermost last.
+  struct TOpen {
+    TSignals Signals;
+    size_t Next = 0;
+    size_t Depth = 0;
+  };
+  std::vector<TOpen> open;
+  int result = ekNone;
+  const auto fill = [&](std::u16string_view entity, size_t depth) {
+    if (depth > TExpansionBudget::kMaxDepth) {
+      result = FExpansion->LimitReached();
+      return false;
+    }
+    TOpen frame;
+    frame.Depth = depth;
+    const int kind = ReadReplacementText(entity, frame.Signals);
+    if (!IsWarningKind(kind) || result == ekNone) {
+      result = kind;
+    }
+    if (!IsWarningKind(kind)) {
+      return false;
+    }
+    size_t nodes = 0;
+    for (const std::unique_ptr<TXmlSignal>& signal : frame.Signals) {
+      nodes += MakesNode(signal->Kind()) ? 1 : 0;
+    }
+    if (!FExpansion->Charge(0, nodes)) {
+      result = FExpansion->LimitReached();
+      return false;
+    }
+    open.push_back(std::move(frame));
+    return true;
+  };
+  if (!fill(name, 0)) {
+    return result;
+  }
+  while (!open.empty()) {
+    TOpen& top = open.back();
+    if (top.Next == top.Signals.size()) {
+      open.pop_back();
+      continue;
+    }
+    std::unique_ptr<TXmlSignal>& signal = top.Signals[top.Next++];
+    if (signal->Kind() == skEntityRef) {
+      // The name lies in the signal, which its frame keeps while the inner one is read.
+      const std::u16string_view inner = static_cast<TXmlEntityRefSignal&>(*signal).RefName;
+      if (predefinedEntityChar(inner) == 0) {
+        if (!fill(inner, top.Depth + 1)) {
+          content.clear();
+          return result;
+        }
+        continue;
+      }
+    }
+    content.push_back(std::move(signal));
+  }
+  return result;
+}
+
+int TXmlDirectLoadHandler::ReadReplacementText(std::u16string_view name, TSignals& content) {
+  // The load reads nothing external: the content of an external parsed entity is not there.
+  const TDtdEntityDecl* decl = FExpansion->DtdModel().FindEntityDecl(name);
+  if (decl && decl->IsExternal() && decl->IsParsed() && !decl->Resolved()) {
+    return ekResourceNotFound;
+  }
+  WideString text;
+  uint64_t key = 0;
+  bool isExternal = false;
+  const int kind = FExpansion->GetReplacementText(name, text, key, isExternal);
+  if (!IsWarningKind(kind)) {
+    return kind;
+  }
+  if (!FExpansion->Charge(text.size(), 1)) {
+    return FExpansion->LimitReached();
+  }
+  if (IsPlainReplacementText(text)) {
+    if (!text.empty()) {
+      TXmlPCDATASignal signal(FTextReader, nullptr);
+      signal.Text = text;
+      content.push_back(signal.CloneSignal(FTextReader));
+    }
+    return kind;
+  }
+  if (!FTextReader) {
+    FTextReader = new TXmlStandardDocReader(this);
+    FTextTest = new TXmlWFTestHandler(this);
+    FRecorder = new TRecorder(this, FTextReader);
+    FTextReader->SetNextHandler(FTextTest);
+    FTextTest->SetNextHandler(FRecorder);
+  }
+  FTextReader->SetDOMImpl(FImplementation);
+  FRecorder->SetTarget(&content);
+  TMemoryStream stream(text.data(), static_cast<int64_t>(text.size() * sizeof(char16_t)));
+  TXmlSimpleInputSource source(&stream, WideString(), WideString(), 4096, TUTF16LECodec::ClassRef(),
+                               0, 0, 0, 0, 1, bdNone);
+  if (!FTextReader->ParseFragment(&source)) {
+    content.clear();
+    return ekMalformedReplacementText;
+  }
+  return kind;
 }
 
 } // namespace velmora

@@ -1,33 +1,38 @@
 #pragma once
-// A handler between the well-formedness test and the builder of a load that parses straight
-// into the XPath document. It makes the reader's signals what the DOM reader would replay
-// from the parsed and expanded document: an element's own namespace declarations map their
-// prefixes before its start and unmap them after its end, and attribute values are written
-// out as the expansion writes them. Whatever needs the document type (its declaration, a
-// reference to an entity that is not predefined, a value that does not expand) stops the
-// read and asks for the load through the parsed document instead.
+// The handler between the well-formedness test and the builder of a load, which reads a
+// document straight into its XPath document. It makes the reader's signals what the XPath
+// document holds: an element's own namespace declarations map their prefixes before its
+// start and unmap them after its end; a document type declaration is read into a DTD model,
+// by which attribute values are normalized as literals of their declared type and typed
+// for the ID list, and each reference to a declared entity is replaced by the content of
+// its replacement text, references in it included. Problems of the expansion are reported
+// as errors; one that stops reading raises EParserException.
 
-#include <exception>
+#include <memory>
+#include <optional>
 #include <vector>
 
+#include "xml/dtd_entity_expansion.h"
 #include "xml/handlers.h"
 
 namespace velmora {
 
-class TDomCustomDocument;
+class TXmlStandardDocReader;
+class TXmlWFTestHandler;
 
 class TXmlDirectLoadHandler final : public TXmlCustomHandler {
 public:
-  // normalizer: a document without a type declaration, whose rules expand attribute values.
-  TXmlDirectLoadHandler(TComponent* owner, TDomCustomDocument* normalizer);
+  // implementation: hears of problems (and would load external entities).
+  TXmlDirectLoadHandler(TComponent* owner, TDomImplementation* implementation);
+  ~TXmlDirectLoadHandler() override;
   const char* ClassName() const override { return "TXmlDirectLoadHandler"; }
 
-  // Raises (and so stops the read) at what needs the load through a parsed document.
   void ProcessSignal(TXmlSignal& signal) override;
 
 private:
-  // What stops the read.
-  class EFullLoadNeeded : public std::exception {};
+  class TExpansion;
+  class TRecorder;
+  using TSignals = std::vector<std::unique_ptr<TXmlSignal>>;
 
   struct TPendingAttribute {
     size_t NameStart, NameLength, ValueStart, ValueLength;
@@ -37,24 +42,46 @@ private:
     size_t Start, Length;
   };
 
-  [[noreturn]] void StopForFullLoad();
+  void Restart();
+  void ReadDoctype(const TXmlDoctypeSignal& signal);
+  // Every declared default is normalized once, as its elements would need it.
+  void CheckDefaults();
   void StartElement(const TXmlStartElementSignal& signal);
   void AddAttribute(const TXmlAttributeSignal& signal);
   // Sends the waiting element: its prefix mappings, its start, its attributes.
   void SendPendingElement(TXmlSignal& next);
   void EndElement(TXmlSignal& signal);
+  // The content of the reference in its place, or nothing when it cannot be expanded.
+  void ReplaceReference(const TXmlEntityRefSignal& signal);
+  // The content of the entity, with the references in it replaced by theirs, as signals;
+  // the kind of the first failure, or none (or a warning).
+  int Expand(std::u16string_view name, TSignals& content);
+  // The content of one entity's replacement text, references in it left as they are.
+  int ReadReplacementText(std::u16string_view name, TSignals& content);
+  // Delivers a problem of the expansion; a decision to stop raises EParserException.
+  void Report(int kind, TDtdObject* object, std::u16string_view snippet);
   std::u16string_view Text(size_t start, size_t length) const {
     return std::u16string_view(FPendingText).substr(start, length);
   }
 
-  TDomCustomDocument* FNormalizer;
+  TDomImplementation* FImplementation;
+  std::unique_ptr<TExpansion> FExpansion; // the document's declarations, once read
+  // What reads replacement texts: a reader, a test of their well-formedness, a recorder.
+  TXmlStandardDocReader* FTextReader = nullptr;
+  TXmlWFTestHandler* FTextTest = nullptr;
+  TRecorder* FRecorder = nullptr;
+  // A problem was fatal but reading went on: the load fails at the end.
+  bool FFailed = false;
+  uint8_t FStandalone = 2;
+  WideString FDocumentUri;
+
   // The element whose start was read but not yet sent, with its attributes; their texts
   // lie back to back in FPendingText.
   bool FElementPending = false;
   size_t FTagNameLength = 0;
   WideString FPendingText;
   std::vector<TPendingAttribute> FPendingAttributes;
-  WideString FExpanded; // a value being written out
+  WideString FExpanded; // a value being normalized
   // The prefixes mapped by the open elements, innermost last, and how many each mapped.
   WideString FPrefixText;
   std::vector<TMappedPrefix> FMappedPrefixes;

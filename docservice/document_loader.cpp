@@ -1,9 +1,8 @@
-// Loading: the text is read into a new XPath document, straight or through a plain parsed
-// document that a DOM reader replays into it; the XPath document stays.
+// Loading: the text is read into a new XPath document as it is parsed; the XPath document
+// stays.
 
 #include "docservice/document_service.h"
 
-#include "docservice/copy_releaser.h"
 #include "docservice/direct_load_handler.h"
 #include "docservice/html/html_to_xml.h"
 #include "dom/document.h"
@@ -12,9 +11,6 @@
 #include "runtime/exceptions.h"
 #include "runtime/format.h"
 #include "runtime/streams.h"
-#include "xml/dom_builder.h"
-#include "xml/dom_reader.h"
-#include "xml/dtd_validation_agent.h"
 #include "xml/resource_resolvers.h"
 #include "xml/wf_test_handler.h"
 #include "xml/xml_to_dom_parser.h"
@@ -179,50 +175,18 @@ void TvxDomImplementation::KeepSource(NarrowString text) {
   FLastSource.Hold(std::move(text));
 }
 
-void TvxDomImplementation::doError(void* sender, const TDomError& error, bool& go) {
-  if (!FRecordingDecisions && FDecisionsReplayed < FDecisions.size()) {
-    go = FDecisions[FDecisionsReplayed++];
-    return;
-  }
-  TDomImplementation::doError(sender, error, go);
-  if (FRecordingDecisions) {
-    FDecisions.push_back(go);
-  }
-}
-
-// Most documents have no document type declaration: they are read straight into the XPath
-// document. The others, and any read that stops for a reason no report gave, go through a
-// parsed document; that read reports the same problems as the first up to where it
-// stopped, and the decisions taken on them then are given again instead of asking twice.
+// Every document is read straight into its XPath document, its type declaration, entities
+// and attribute values taken care of on the way (docservice/direct_load_handler.h).
 TDomDocumentXPath* TvxDomImplementation::LoadXmlSource(TStream* file) {
-  struct TDecisionScope {
-    TvxDomImplementation& Service;
-    ~TDecisionScope() {
-      Service.FRecordingDecisions = false;
-      Service.FDecisions.clear();
-      Service.FDecisionsReplayed = 0;
-    }
-  } scope{*this};
-  FDecisions.clear();
-  FDecisionsReplayed = 0;
-  FRecordingDecisions = true;
-  try {
-    if (file) {
-      return LoadStraight(*file);
-    }
-    const NarrowString& text = LastXmlSource();
-    if (text.empty()) {
-      throw EAccessViolation("Empty string.");
-    }
-    TMemoryStream source(text.data(), static_cast<int64_t>(text.size()));
-    return LoadStraight(source);
-  } catch (const EParserException&) {
-    if (!FDecisions.empty() && !FDecisions.back()) {
-      throw; // a reported fatal error stops the other read at the same place
-    }
+  if (file) {
+    return LoadStraight(*file);
   }
-  FRecordingDecisions = false;
-  return LoadThroughParsedDocument(LastXmlSource());
+  const NarrowString& text = LastXmlSource();
+  if (text.empty()) {
+    throw EAccessViolation("Empty string.");
+  }
+  TMemoryStream source(text.data(), static_cast<int64_t>(text.size()));
+  return LoadStraight(source);
 }
 
 TXmlToDomParser* TvxDomImplementation::NewParser() {
@@ -237,45 +201,13 @@ TXmlToDomParser* TvxDomImplementation::NewParser() {
 }
 
 TDomDocumentXPath* TvxDomImplementation::LoadStraight(TStream& source) {
-  // Attribute values are expanded by the rules of a document without a type declaration.
-  TDocumentGuard<TDomDocument> normalizer(new TDomDocument(this));
   TDocumentGuard<TDomDocumentXPath> document(new TDomDocumentXPath(this));
   TOwned<TXmlToDomParser> parser(NewParser());
   parser->Builder()->SetDocTypeDeclTreatment(dtIgnore);
-  TOwned<TXmlDirectLoadHandler> handler(new TXmlDirectLoadHandler(this, normalizer.get()));
+  TOwned<TXmlDirectLoadHandler> handler(new TXmlDirectLoadHandler(this, this));
   parser->TestHandler()->SetNextHandler(handler.get());
   handler->SetNextHandler(parser->Builder());
   parser->ParseStreamInto(source, u"", document.get());
-  return document.Release();
-}
-
-TDomDocumentXPath* TvxDomImplementation::LoadThroughParsedDocument(std::string_view text) {
-  TOwned<TXmlDomBuilder> builder(new TXmlDomBuilder(this));
-  // The parse has checked the document type declaration already, and an XPath document
-  // cannot hold one.
-  builder->SetDocTypeDeclTreatment(dtIgnore);
-  TDocumentGuard<TDomDocumentXPath> document(new TDomDocumentXPath(this));
-  builder->SetReferenceNode(document.get());
-  TOwned<TXmlCopyReleaser> releaser(new TXmlCopyReleaser(this));
-  releaser->SetNextHandler(builder.get());
-  TOwned<TXmlStandardDomReader> reader(new TXmlStandardDomReader(this));
-  reader->SetDOMImpl(this);
-  reader->SetNextHandler(releaser.get());
-
-  TOwned<TXmlToDomParser> parser(NewParser());
-  TDocumentGuard<TDomDocument> parsed(parser->ParseString(text, u"", nullptr, false));
-  // The XPath document holds no entity references: declared entities are filled in and
-  // replayed as their content, values written out; an undeclared one fails the load.
-  if (parsed.get() &&
-      !parsed.get()->validationAgent().ExpandDocument(TDtdValidationAgent::eoRewriteValues)) {
-    throw EParserException(dom_messages::kParserError);
-  }
-  reader->SetReplayEntityContent(true);
-  // A copy that stops early would hand out part of the file as if it were all of it.
-  if (!reader->ReadNode(parsed.get())) {
-    throw EParserException(dom_messages::kParserError);
-  }
-  builder->SetReferenceNode(nullptr);
   return document.Release();
 }
 

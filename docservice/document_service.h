@@ -30,10 +30,9 @@ constexpr const char* kSourceTooLarge = "Source too large: a document may have a
 
 class TvxDomImplementation : public TDomImplementation {
 public:
-  // The largest source a load takes. A document needs many times its size in memory (its
-  // tree, and the parsed tree it is copied from when it has a document type declaration); a
-  // larger source would exhaust memory part way through instead of failing at once. A larger
-  // one raises EReadError kSourceTooLarge.
+  // The largest source a load takes. A document's tree needs a few times its size in
+  // memory; a larger source would exhaust memory part way through instead of failing at
+  // once. A larger one raises EReadError kSourceTooLarge.
   static constexpr int64_t kMaxSourceBytes = int64_t{1024} << 20;
 
   explicit TvxDomImplementation(TComponent* owner = nullptr);
@@ -41,11 +40,13 @@ public:
   const char* ClassName() const override { return "TvxDomImplementation"; }
 
   // Each load gives a new document that the service keeps until it is freed. A load that
-  // fails keeps nothing: its failure reaches the caller and its document is freed.
+  // fails keeps nothing: its failure reaches the caller and its document is freed. Entity
+  // references are replaced by their content; a reference that cannot be (an undeclared
+  // entity, an external one, which no load reads) fails the load after its report.
   // A file that cannot be opened raises EFOpenError "Datei %s kann nicht geöffnet
   // werden. %s"; an empty text EAccessViolation "Empty string."; text that is not
-  // well-formed, or that the XPath document cannot hold as it stands (an undeclared prefix,
-  // a reference to an entity), EParserException "Parser error.".
+  // well-formed, or that the XPath document cannot hold as it stands (an undeclared
+  // prefix), EParserException "Parser error.".
   TDomDocumentXPath* LoadFromFile(const NarrowString& fileName, TParserType parserType);
   // Reads the stream from its position to its end; a shorter stream than its size says
   // raises EReadError "Stream-Lesefehler".
@@ -85,12 +86,6 @@ public:
 
 protected:
   void BeforeDestruction() noexcept override;
-  // Records the decisions taken on the problems of a load's first read, and gives them
-  // again when the same problems come up in its second.
-  void doError(void* sender, const TDomError& error, bool& go) override;
-  // The way every document can take: parsed into a plain document, expanded and replayed
-  // into a new XPath document.
-  TDomDocumentXPath* LoadThroughParsedDocument(std::string_view text);
 
 private:
   // The evaluated query, whose node-set result holds no namespace nodes; an empty result
@@ -116,17 +111,13 @@ private:
   // The XML text last handed to the parser, or the file read in buffers, into a new XPath
   // document.
   TDomDocumentXPath* LoadXmlSource(TStream* file = nullptr);
-  // Parsed into the XPath document as it is read from source; raises EParserException also
-  // when the document needs the other way.
+  // Parsed into the XPath document as it is read from source.
   TDomDocumentXPath* LoadStraight(TStream& source);
-  // A parser of this service with the options of both ways.
+  // A parser with the service's options.
   TXmlToDomParser* NewParser();
 
   static constexpr int32_t kReadBufferBytes = 64 * 1024;
 
-  std::vector<bool> FDecisions; // whether reading went on after each problem reported
-  size_t FDecisionsReplayed = 0;
-  bool FRecordingDecisions = false;
   TKeptSource FLastSource;
   TKeptSource FLastXmlSource;
   // An XML load hands its source on unchanged: one copy of it is kept, not two.

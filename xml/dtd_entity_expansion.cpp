@@ -12,6 +12,15 @@ bool IsWarningKind(int kind) {
   return SeverityOf(kind) == svWarning;
 }
 
+bool IsPlainReplacementText(std::u16string_view text) {
+  for (const char16_t c : text) {
+    if (c == u'<' || c == u'&' || c == u']' || !isXmlCharUnit(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 WideString EscapedAttributeValue(std::u16string_view value) {
   WideString out;
   out.reserve(value.size());

@@ -21,6 +21,10 @@ class TDomImplementation;
 // and '<' as references.
 WideString EscapedAttributeValue(std::u16string_view value);
 
+// Replacement text that is one text as it stands: no markup, no references, nothing a parse
+// could refuse.
+bool IsPlainReplacementText(std::u16string_view text);
+
 // Whether an error kind lets reading go on as it is: none, or a warning.
 bool IsWarningKind(int kind);
 

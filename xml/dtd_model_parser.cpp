@@ -91,8 +91,7 @@ void TDtdToDtdModelParser::ParseExtSubsetStream(TStream* stream, const WideStrin
   }
 }
 
-void TDtdToDtdModelParser::ParseExtSubsetString(std::string_view bytes,
-                                                const WideString& publicId,
+void TDtdToDtdModelParser::ParseExtSubsetString(std::string_view bytes, const WideString& publicId,
                                                 bool keepInitialPosition,
                                                 TUnicodeCodecClass codecClass,
                                                 const WideString& systemId) {
@@ -116,8 +115,8 @@ void TDtdToDtdModelParser::ParseExtSubsetWideString(std::u16string_view text,
 }
 
 void TDtdToDtdModelParser::ParseIntSubsetStringList(const TUtilsWideStringList& list,
-                                                    const WideString& publicId,
-                                                    bool readExternal, const TSubsetStart& start,
+                                                    const WideString& publicId, bool readExternal,
+                                                    const TSubsetStart& start,
                                                     TDomStandalone standalone,
                                                     const WideString& systemId) {
   ParseIntSubsetWideString(Joined(list), publicId, readExternal, start, standalone, systemId);
@@ -134,17 +133,16 @@ void TDtdToDtdModelParser::ParseIntSubsetStream(TStream* stream, const WideStrin
   FBuilder->SetDtdModel(FModel);
   const std::unique_ptr<TXmlSimpleInputSource> source = MakeSource([&] {
     return std::make_unique<TXmlSimpleInputSource>(stream, publicId, systemId, BufferSize(),
-                                                   codecClass, start.Byte, start.Char,
-                                                   start.Column, 0, start.Line);
+                                                   codecClass, start.Byte, start.Char, start.Column,
+                                                   0, start.Line);
   });
   if (!FReader->ParseInternalSubset(source.get(), standalone, readExternal)) {
     RaiseParserError();
   }
 }
 
-void TDtdToDtdModelParser::ParseIntSubsetString(std::string_view bytes,
-                                                const WideString& publicId, bool readExternal,
-                                                const TSubsetStart& start,
+void TDtdToDtdModelParser::ParseIntSubsetString(std::string_view bytes, const WideString& publicId,
+                                                bool readExternal, const TSubsetStart& start,
                                                 TDomStandalone standalone,
                                                 TUnicodeCodecClass codecClass,
                                                 const WideString& systemId) {
@@ -156,8 +154,8 @@ void TDtdToDtdModelParser::ParseIntSubsetString(std::string_view bytes,
 }
 
 void TDtdToDtdModelParser::ParseIntSubsetWideString(std::u16string_view text,
-                                                    const WideString& publicId,
-                                                    bool readExternal, const TSubsetStart& start,
+                                                    const WideString& publicId, bool readExternal,
+                                                    const TSubsetStart& start,
                                                     TDomStandalone standalone,
                                                     const WideString& systemId) {
   if (text.empty()) {
@@ -168,13 +166,12 @@ void TDtdToDtdModelParser::ParseIntSubsetWideString(std::u16string_view text,
                        TUTF16LECodec::ClassRef(), systemId);
 }
 
-void TDtdToDtdModelParser::ReadExternalSubset(TDomDocumentTypeDecl& doctype,
-                                              const WideString& base) {
-  WideString publicId = doctype.publicId();
-  WideString systemId = doctype.systemId();
+void TDtdToDtdModelParser::ReadExternalSubset(const TDocTypeFacts& doctype) {
+  WideString publicId = doctype.PublicId;
+  WideString systemId = doctype.SystemId;
   std::unique_ptr<TStream> stream;
   try {
-    stream = DOMImpl()->resolveResource(base, publicId, systemId);
+    stream = DOMImpl()->resolveResource(doctype.DocumentUri, publicId, systemId);
   } catch (const ENot_Found_Err&) {
     // No resolver: the subset cannot be opened, as when the resolver finds nothing.
   }
@@ -184,10 +181,10 @@ void TDtdToDtdModelParser::ReadExternalSubset(TDomDocumentTypeDecl& doctype,
     return;
   }
   WideString resolved;
-  if (!resolveUri(base, doctype.systemId(), resolved)) {
-    resolved = doctype.systemId();
+  if (!resolveUri(doctype.DocumentUri, doctype.SystemId, resolved)) {
+    resolved = doctype.SystemId;
   }
-  ParseExtSubsetStream(stream.get(), doctype.publicId(), false, nullptr, resolved);
+  ParseExtSubsetStream(stream.get(), doctype.PublicId, false, nullptr, resolved);
 }
 
 void TDtdToDtdModelParser::ParseDocTypeDecl(TDomDocumentTypeDecl* doctype, bool readExternal) {
@@ -204,15 +201,29 @@ void TDtdToDtdModelParser::ParseDocTypeDecl(TDomDocumentTypeDecl* doctype, bool 
   if (!document || document->implementation() != DOMImpl()) {
     throw EWrong_DOM_Implementation_Err(dom_messages::kWrongDomImplementation);
   }
-  const WideString base = document->documentURI();
+  TDocTypeFacts facts;
+  facts.InternalSubset = doctype->internalSubset();
+  facts.SubsetStart = {doctype->IntSubsetStartLine, doctype->IntSubsetStartColumn,
+                       doctype->IntSubsetStartChar, doctype->IntSubsetStartByte};
+  facts.PublicId = doctype->publicId();
+  facts.SystemId = doctype->systemId();
+  facts.Standalone = static_cast<TDomStandalone>(document->xmlStandalone());
+  facts.DocumentUri = document->documentURI();
+  ParseDocTypeDecl(facts, readExternal);
+}
+
+void TDtdToDtdModelParser::ParseDocTypeDecl(const TDocTypeFacts& doctype, bool readExternal) {
+  if (!DOMImpl()) {
+    throw EAccessViolation("DOM implementation not specified.");
+  }
+  if (!FModel) {
+    throw EAccessViolation("Target DTD model not specified.");
+  }
   Reset();
-  const auto standalone = static_cast<TDomStandalone>(document->xmlStandalone());
   try {
-    if (!doctype->internalSubset().empty()) {
-      const TSubsetStart start{doctype->IntSubsetStartLine, doctype->IntSubsetStartColumn,
-                               doctype->IntSubsetStartChar, doctype->IntSubsetStartByte};
-      ParseIntSubsetWideString(doctype->internalSubset(), u"", readExternal, start, standalone,
-                               base);
+    if (!doctype.InternalSubset.empty()) {
+      ParseIntSubsetWideString(doctype.InternalSubset, u"", readExternal, doctype.SubsetStart,
+                               doctype.Standalone, doctype.DocumentUri);
     } else {
       FModel->SetPrepStatus(psNoDeclarations);
     }
@@ -220,12 +231,12 @@ void TDtdToDtdModelParser::ParseDocTypeDecl(TDomDocumentTypeDecl* doctype, bool 
     if (status != psIntSubsetComplete && status != psNoDeclarations) {
       return;
     }
-    if (doctype->systemId().empty() && doctype->publicId().empty()) {
+    if (doctype.SystemId.empty() && doctype.PublicId.empty()) {
       if (status == psIntSubsetComplete) {
         FModel->SetPrepStatus(psComplete);
       }
     } else if (readExternal) {
-      ReadExternalSubset(*doctype, base);
+      ReadExternalSubset(doctype);
     } else if (status == psIntSubsetComplete) {
       FModel->SetPrepStatus(psExtSubsetUnread);
     }

@@ -49,22 +49,31 @@ public:
                                         const WideString& publicId, bool readExternal,
                                         const TSubsetStart& start, TDomStandalone standalone,
                                         const WideString& systemId);
-  virtual void ParseIntSubsetStream(TStream* stream, const WideString& publicId,
-                                    bool readExternal, const TSubsetStart& start,
-                                    TDomStandalone standalone, TUnicodeCodecClass codecClass,
-                                    const WideString& systemId);
+  virtual void ParseIntSubsetStream(TStream* stream, const WideString& publicId, bool readExternal,
+                                    const TSubsetStart& start, TDomStandalone standalone,
+                                    TUnicodeCodecClass codecClass, const WideString& systemId);
   virtual void ParseIntSubsetString(std::string_view bytes, const WideString& publicId,
                                     bool readExternal, const TSubsetStart& start,
                                     TDomStandalone standalone, TUnicodeCodecClass codecClass,
                                     const WideString& systemId);
   virtual void ParseIntSubsetWideString(std::u16string_view text, const WideString& publicId,
                                         bool readExternal, const TSubsetStart& start,
-                                        TDomStandalone standalone,
-                                        const WideString& systemId);
+                                        TDomStandalone standalone, const WideString& systemId);
   // Reads the internal subset of doctype and, with readExternal, its external subset and
   // the external parameter entities; the outcome is the model's preparation status (a
   // failure leaves it psAborted and raises nothing).
   virtual void ParseDocTypeDecl(TDomDocumentTypeDecl* doctype, bool readExternal);
+  // What reading a document type declaration needs of it and of its document.
+  struct TDocTypeFacts {
+    std::u16string_view InternalSubset;
+    TSubsetStart SubsetStart;
+    WideString PublicId;
+    WideString SystemId;
+    TDomStandalone Standalone = sdUnspecified;
+    WideString DocumentUri; // what relative system identifiers resolve against
+  };
+  // The same for a declaration that no node holds.
+  void ParseDocTypeDecl(const TDocTypeFacts& doctype, bool readExternal);
   // The reader's and the model's.
   virtual void Reset();
 
@@ -72,7 +81,7 @@ public:
   TXmlDtdModelBuilder* Builder() const { return FBuilder; }
 
 private:
-  void ReadExternalSubset(TDomDocumentTypeDecl& doctype, const WideString& base);
+  void ReadExternalSubset(const TDocTypeFacts& doctype);
   // The input source make builds. A codec that is not supported, or first bytes that cannot
   // be decoded, are reported as their error kind and raise the parser error.
   template <class TMake> auto MakeSource(TMake make) -> decltype(make());

@@ -16,17 +16,6 @@ namespace velmora {
 
 namespace {
 
-// Text that becomes one text node as it stands: no markup, no references, nothing a parse
-// could refuse.
-bool IsPlainText(std::u16string_view text) {
-  for (const char16_t c : text) {
-    if (c == u'<' || c == u'&' || c == u']' || !isXmlCharUnit(c)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 void FreeChildren(TDomNode* node) {
   while (TDomNode* child = node->lastChild()) {
     node->removeChild(child);
@@ -178,7 +167,7 @@ int TDtdValidationAgent::FillOne(TDomEntityReference* ref) {
   }
   if (const char16_t c = predefinedEntityChar(name); c != 0) {
     ref->appendChild(new TDomText(FDocument, WideString(1, c)));
-  } else if (IsPlainText(text)) {
+  } else if (IsPlainReplacementText(text)) {
     if (!text.empty()) {
       ref->appendChild(new TDomText(FDocument, std::move(text)));
     }

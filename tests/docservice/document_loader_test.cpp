@@ -10,6 +10,7 @@
 #include "runtime/exceptions.h"
 #include "runtime/streams.h"
 #include "tests/support/temp_folder.h"
+#include "xml/parse_errors.h"
 #include "xml/xml_to_dom_parser.h"
 #include "xpath/xpath_document.h"
 
@@ -130,6 +131,21 @@ const TLoadCase kLoadCases[] = {
      "<a n=\"ACME &amp; Co\">ACME<b>ACME</b></a>"},
     {"ReferenceToAnUndeclaredEntity", "<a>&u;</a>", "!Parser error."},
     {"UndeclaredEntityInAnAttribute", "<a n='&u;'/>", "!Parser error."},
+    // Read in one pass: values by their declared type, references by their content.
+    {"ValuesNormalizedByTheirDeclaredTypeWithoutDefaults",
+     "<!DOCTYPE a [<!ATTLIST a t NMTOKENS #IMPLIED c CDATA #IMPLIED d CDATA 'x'>]>"
+     "<a t=' u\t  v ' c=' u  v '/>",
+     "<a t=\"u v\" c=\" u  v \"></a>"},
+    {"EmptyEntityAddsNothing", "<!DOCTYPE a [<!ENTITY e ''>]><a>x&e;y</a>", "<a>xy</a>"},
+    {"ElementsOfEntitiesTakeTheNamespacesInScope",
+     "<!DOCTYPE a [<!ENTITY e '<p:b p:c=\"&#38;#9;\"/>'>]><a xmlns:p='urn:p'>&e;&e;</a>",
+     "<a xmlns:p=\"urn:p\"><p:b{urn:p} p:c=\"&#x9;\"></p:b><p:b{urn:p} p:c=\"&#x9;\"></p:b></a>"},
+    {"MalformedReplacementText", "<!DOCTYPE a [<!ENTITY e '<b>'>]><a>&e;</a>", "!Parser error."},
+    {"RecursiveEntities", "<!DOCTYPE a [<!ENTITY e '&f;'><!ENTITY f 'x&e;'>]><a>&e;</a>",
+     "!Parser error."},
+    // Nothing external is read: such content would be missing.
+    {"ExternalEntity", "<!DOCTYPE a [<!ENTITY e SYSTEM 'e.xml'>]><a>&e;</a>", "!Parser error."},
+    {"EntityOfAnUnreadExternalSubset", "<!DOCTYPE a SYSTEM 'a.dtd'><a>&e;</a>", "!Parser error."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, LoadTextTest, ::testing::ValuesIn(kLoadCases),
@@ -151,6 +167,43 @@ TEST_F(DocumentLoaderTest, LargeDocumentsCopyCompletely) {
     expected += "</Folder>";
   }
   EXPECT_EQ(Load(text + "</Data>"), expected + "</Data>");
+}
+
+// What a reference that cannot be replaced reports, and IDs declared in the DTD.
+TEST_F(DocumentLoaderTest, DeclarationsAreUsedAsTheDocumentIsRead) {
+  std::vector<std::pair<int, NarrowString>> reports;
+  FService->OnError = [&](void*, const TDomError& error, bool&) {
+    reports.emplace_back(error.ErrorKind(), WideToUtf8(error.Clue()));
+  };
+  const auto failsWith = [&](const NarrowString& text) {
+    reports.clear();
+    EXPECT_EQ(Load(text), "!Parser error.") << text;
+    return reports.empty() ? -1 : reports.back().first;
+  };
+  EXPECT_EQ(failsWith("<!DOCTYPE a [<!ENTITY e SYSTEM 'e.xml'>]><a>&e;</a>"), ekResourceNotFound);
+  EXPECT_EQ(failsWith("<!DOCTYPE a SYSTEM 'a.dtd'><a>&e;</a>"), ekUndeclaredEntity);
+  // A billion laughs stop at the budget of the document.
+  NarrowString laughs = "<!DOCTYPE a [<!ENTITY e0 'ha'>";
+  for (int i = 1; i <= 30; ++i) {
+    laughs += "<!ENTITY e" + std::to_string(i) + " '&e" + std::to_string(i - 1) + ";&e" +
+              std::to_string(i - 1) + ";'>";
+  }
+  EXPECT_EQ(failsWith(laughs + "]><a>&e30;</a>"), ekRecursiveEntity);
+  EXPECT_EQ(reports.back().second, "expansion limit reached");
+  // References nested past the deepest allowed.
+  NarrowString deep = "<!DOCTYPE a [<!ENTITY e0 'x'>";
+  for (int i = 1; i <= 300; ++i) {
+    deep += "<!ENTITY e" + std::to_string(i) + " '&e" + std::to_string(i - 1) + ";'>";
+  }
+  EXPECT_EQ(failsWith(deep + "]><a>&e300;</a>"), ekRecursiveEntity);
+  EXPECT_EQ(Load(deep + "]><a>&e250;</a>"), "<a>x</a>");
+
+  TDomDocumentXPath* document = FService->LoadFromText(
+      "<!DOCTYPE a [<!ATTLIST b i ID #IMPLIED><!ENTITY e '<b i=\" k2 \"/>'>]>"
+      "<a><b i=' k1'/>&e;</a>",
+      ptXml);
+  ASSERT_NE(document->getElementById(u"k1"), nullptr);
+  EXPECT_EQ(document->getElementById(u"k2"), document->documentElement()->lastChild());
 }
 
 TEST_F(DocumentLoaderTest, ParserTypesOtherThanXmlAndHtmlAreNotSupported) {
