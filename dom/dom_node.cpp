@@ -350,9 +350,27 @@ TDomNodeList* TDomNode::childNodes() {
 }
 
 void TDomNode::ChildListChanged() noexcept {
-  if (TDomRareParts* rare = FindRareParts(); rare && rare->ChildNodes) {
-    static_cast<TChildNodeList*>(rare->ChildNodes.get())->Changed();
+  if (TDomRareParts* rare = FindRareParts()) {
+    if (rare->ChildNodes) {
+      static_cast<TChildNodeList*>(rare->ChildNodes.get())->Changed();
+    }
+    rare->ChildPositions.reset();
   }
+}
+
+const TChildPositions* TDomNode::ChildPositions() const {
+  TDomRareParts& rare = const_cast<TDomNode*>(this)->RareParts();
+  if (!rare.ChildPositions) {
+    auto positions = std::make_unique<TChildPositions>();
+    uint32_t index = 0;
+    for (const TCustomOwnedNode* child = firstTreeChild(); child;
+         child = child->nextTreeSibling()) {
+      positions->emplace(child, index++);
+    }
+    rare.ChildPositions = std::move(positions);
+    const_cast<TDomNode*>(this)->SetFlag(kHasChildView, true);
+  }
+  return rare.ChildPositions.get();
 }
 
 TDomNodeKinds TDomNode::allowedChildKinds() const {

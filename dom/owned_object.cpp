@@ -156,7 +156,11 @@ size_t TCustomOwnedNode::indexInParent() const {
   size_t index = 0;
   for (const TCustomOwnedNode* node = previousTreeSibling(); node;
        node = node->previousTreeSibling()) {
-    ++index;
+    if (++index == kShortWalk) {
+      if (const TChildPositions* positions = treeParent()->ChildPositions()) {
+        return positions->at(this);
+      }
+    }
   }
   return index;
 }
@@ -170,7 +174,12 @@ bool TCustomOwnedNode::precedesSibling(const TCustomOwnedNode* sibling) const {
   // the distance between the two, not of the length of the list.
   const TCustomOwnedNode* ahead = this;
   const TCustomOwnedNode* behind = this;
-  while (ahead || behind) {
+  for (size_t steps = 0; ahead || behind; ++steps) {
+    if (steps == kShortWalk) {
+      if (const TChildPositions* positions = treeParent()->ChildPositions()) {
+        return positions->at(this) < positions->at(sibling);
+      }
+    }
     if (ahead) {
       ahead = ahead->nextTreeSibling();
       if (ahead == sibling) {

@@ -23,6 +23,7 @@
 #include <exception>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <utility>
 
 #include "dom/dom_exceptions.h"
@@ -141,6 +142,10 @@ protected:
   }
 };
 
+class TCustomOwnedNode;
+// The positions of a node's children, counted once and kept until its child list changes.
+using TChildPositions = std::unordered_map<const TCustomOwnedNode*, uint32_t>;
+
 class TCustomOwnedNode : public TCustomOwnedObject {
 public:
   explicit TCustomOwnedNode(TCustomOwnedObject* owner);
@@ -171,10 +176,11 @@ public:
   TCustomOwnedNode* treeChild(size_t index) const;
   // The index of node among the children, or -1.
   int indexOfTreeChild(const TCustomOwnedNode* node) const;
-  // The index of this node in its parent's child list (0 without a parent).
+  // The index of this node in its parent's child list (0 without a parent). Counted along
+  // a short list; a long one counts all its positions once, until it changes.
   size_t indexInParent() const;
-  // Whether this node comes before sibling, a child of the same parent; in time of the
-  // distance between them.
+  // Whether this node comes before sibling, a child of the same parent: in time of the
+  // distance between them where it is short, else by the positions of the list.
   bool precedesSibling(const TCustomOwnedNode* sibling) const;
   // Whether node is a proper ancestor of this node.
   bool hasAncestor(const TCustomOwnedNode* node) const;
@@ -230,6 +236,11 @@ protected:
   virtual void hookAfterClear();
   // The child list of this node changed, and it has a view that counts positions.
   virtual void ChildListChanged() noexcept {}
+  // The kept positions of the children, counted now if none are kept (the node then hears
+  // of the changes of its child list); none for a node that keeps none.
+  virtual const TChildPositions* ChildPositions() const { return nullptr; }
+  // Steps along a child list before its positions are counted instead.
+  static constexpr size_t kShortWalk = 8;
 
   // Who hears of the subtrees of this node's tree that go (a DOM node: its document), or none.
   virtual TCustomOwnedNode* TreeWatcher() const noexcept { return nullptr; }

@@ -43,6 +43,7 @@ struct TDomRareParts {
   TDomUserDataTable UserData;
   size_t UserDataSlot = 0; // place among the arena's nodes with user data (0: none)
   std::unique_ptr<TDomNodeList> ChildNodes;
+  std::unique_ptr<TChildPositions> ChildPositions;
   std::unique_ptr<TDomNamedNodeMap> Attributes;
   std::unique_ptr<TDomAttributeIndex> AttributeIndex;
   std::unique_ptr<TDomRareExtra> Extra;
