@@ -5,6 +5,7 @@
 
 #include "cli/node_places.h"
 #include "cli/xpath_query.h"
+#include "docservice/direct_load_handler.h"
 #include "docservice/html/html_to_xml.h"
 #include "dom/document.h"
 #include "runtime/exceptions.h"
@@ -77,8 +78,7 @@ NarrowString ErrorLine(const NarrowString& fileName, const TDomError& error,
 // readExternal the external subset and entities are read, resolved against the file's URI.
 class TFileDocument {
 public:
-  TFileDocument(const NarrowString& fileName, bool readExternal, bool canonical,
-                std::ostream& out)
+  TFileDocument(const NarrowString& fileName, bool readExternal, bool canonical, std::ostream& out)
       : FFileName(fileName), FOut(out) {
     FParser->SetDOMImpl(FImplementation.get());
     FParser->TestHandler()->SetNextHandler(FPlaces.get());
@@ -218,18 +218,32 @@ int XPath(const NarrowString& file, const std::vector<NarrowString>& expressions
 
 } // namespace
 
+// Read, tested and expanded as the document service loads it, with nothing built: a check
+// needs no tree, and the problems of the expansion are found where they stand.
 bool CheckFile(const NarrowString& fileName, bool readExternal, std::ostream& out) {
-  TFileDocument file(fileName, readExternal, false, out);
-  if (!file.Document()) {
-    return false;
+  TOwned<TDomImplementation> implementation(new TDomImplementation);
+  TOwned<TStandardResourceResolver> resolver(new TStandardResourceResolver);
+  TOwned<TXmlToDomParser> parser(new TXmlToDomParser);
+  TOwned<TXmlDirectLoadHandler> expansion(new TXmlDirectLoadHandler(nullptr, implementation.get()));
+  parser->SetDOMImpl(implementation.get());
+  // Found while reading, such a reference is reported with its line and column.
+  parser->TestHandler()->SetPredefinedEntitiesOnly(true);
+  parser->TestHandler()->SetNextHandler(expansion.get());
+  expansion->SetRefusesUnreplacedReferences(false);
+  if (readExternal) {
+    implementation->SetResourceResolver(resolver.get());
+    expansion->SetReadExternal(true);
   }
-  // References to undeclared, recursive or unparsed entities are found only by expanding
-  // them, with the declarations at hand.
+  implementation->OnError = [&](void*, const TDomError& error, bool&) {
+    out << ErrorLine(fileName, error) << '\n';
+  };
   try {
-    return file.Document()->validationAgent().ExpandDocument(
-        readExternal ? TDtdValidationAgent::eoReadExternal : 0);
+    parser->ParseFile(fileName)->Free();
+    return true;
+  } catch (const EParserException&) {
+    return false; // its records said why
   } catch (const std::exception& exception) {
-    file.Fail(FailureText(exception).c_str());
+    out << fileName << ":0:0: fatal: " << FailureText(exception) << '\n';
     return false;
   }
 }
@@ -254,7 +268,7 @@ bool CanonicalFormOfFile(const NarrowString& fileName, NarrowString& form, Narro
   if (done) {
     try {
       done = file.Document()->validationAgent().ExpandDocument(TDtdValidationAgent::eoReadExternal |
-                                                              TDtdValidationAgent::eoAddDefaults);
+                                                               TDtdValidationAgent::eoAddDefaults);
       if (done) {
         form = CanonicalForm(file.Document());
       }

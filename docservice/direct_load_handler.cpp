@@ -124,6 +124,7 @@ TXmlDirectLoadHandler::~TXmlDirectLoadHandler() = default;
 void TXmlDirectLoadHandler::Restart() {
   FExpansion = std::make_unique<TExpansion>(FImplementation, FStandalone);
   FFailed = false;
+  FReplacing = nullptr;
   FElementPending = false;
   FPrefixText.clear();
   FMappedPrefixes.clear();
@@ -182,16 +183,13 @@ void TXmlDirectLoadHandler::ProcessSignal(TXmlSignal& signal) {
   }
 }
 
-void TXmlDirectLoadHandler::Report(int kind, TDtdObject* object, std::u16string_view snippet) {
+void TXmlDirectLoadHandler::Report(int kind, std::u16string_view snippet, const TXmlSignal& at) {
+  // Content of an entity is reported where the reference to it stands.
+  const TXmlSignal& place = FReplacing ? *FReplacing : at;
   const WideString clue =
       kind == ekRecursiveEntity ? WideString(FExpansion->FailureClue()) : WideString();
-  const TDomError error(kind, object, nullptr, WideString(snippet), clue);
-  const bool go =
-      FImplementation ? FImplementation->handleError(this, &error) : error.Severity() != svFatal;
-  if (!go) {
-    throw EParserException(dom_messages::kParserError);
-  }
-  FFailed = FFailed || error.Severity() == svFatal;
+  ReportError(place.Origin(), {kind, &place, clue, snippet});
+  FFailed = FFailed || SeverityOf(kind) == svFatal;
 }
 
 void TXmlDirectLoadHandler::ReadDoctype(const TXmlDoctypeSignal& signal) {
@@ -210,15 +208,15 @@ void TXmlDirectLoadHandler::ReadDoctype(const TXmlDoctypeSignal& signal) {
   parser->SetDOMImpl(FImplementation);
   parser->SetBufferSize(4096);
   parser->SetDtdModel(&FExpansion->DtdModel());
-  parser->ParseDocTypeDecl(facts, false);
+  parser->ParseDocTypeDecl(facts, FReadExternal);
   if (FExpansion->DtdModel().PrepStatus() == psAborted) {
     throw EParserException("Non-wellformed DTD.");
   }
   FExpansion->DoctypeRead(!facts.SystemId.empty() || !facts.PublicId.empty());
-  CheckDefaults();
+  CheckDefaults(signal);
 }
 
-void TXmlDirectLoadHandler::CheckDefaults() {
+void TXmlDirectLoadHandler::CheckDefaults(const TXmlSignal& signal) {
   const TDtdNamedObjectMap& collections = FExpansion->DtdModel().AttListDecls();
   for (int i = 0; i < collections.Count(); ++i) {
     const auto* collection = static_cast<TDtdAttDeclCollection*>(collections.Item(i));
@@ -231,7 +229,7 @@ void TXmlDirectLoadHandler::CheckDefaults() {
       int kind = ekNone;
       FExpansion->NormalizeDefaultValue(decl, value, kind);
       if (!IsWarningKind(kind)) {
-        Report(kind, decl, decl->DefaultValue());
+        Report(kind, decl->DefaultValue(), signal);
       }
     }
   }
@@ -263,7 +261,7 @@ void TXmlDirectLoadHandler::AddAttribute(const TXmlAttributeSignal& signal) {
     if (IsWarningKind(kind)) {
       FPendingText.append(EscapedAttributeValue(FExpanded));
     } else {
-      Report(kind, nullptr, value);
+      Report(kind, value, signal);
       FPendingText.append(value); // as it stands
     }
   } else {
@@ -327,15 +325,25 @@ void TXmlDirectLoadHandler::ReplaceReference(const TXmlEntityRefSignal& signal) 
   TSignals content;
   const int kind = Expand(name, content);
   if (!IsWarningKind(kind)) {
-    Report(kind, FExpansion->DtdModel().FindEntityDecl(name), name);
-    // Whatever the decision, the document would miss the entity's content, and it cannot
-    // hold the reference instead: the load fails once the rest is read.
-    FFailed = true;
+    Report(kind, name, signal);
+    // Whatever the decision, a tree would miss the entity's content, and it cannot hold the
+    // reference instead: the read fails once the rest is read.
+    FFailed = FFailed || FRefusesUnreplaced;
     return;
   }
-  for (const std::unique_ptr<TXmlSignal>& item : content) {
-    ProcessSignal(*item);
+  const TXmlSignal* outer = FReplacing;
+  if (!outer) {
+    FReplacing = &signal;
   }
+  try {
+    for (const std::unique_ptr<TXmlSignal>& item : content) {
+      ProcessSignal(*item);
+    }
+  } catch (...) {
+    FReplacing = outer;
+    throw;
+  }
+  FReplacing = outer;
 }
 
 int TXmlDirectLoadHandler::Expand(std::u16string_view name, TSignals& content) {
@@ -399,10 +407,11 @@ int TXmlDirectLoadHandler::Expand(std::u16string_view name, TSignals& content) {
 }
 
 int TXmlDirectLoadHandler::ReadReplacementText(std::u16string_view name, TSignals& content) {
-  // The load reads nothing external: the content of an external parsed entity is not there.
+  // Unless asked, nothing external is read: a tree would miss the content of an external
+  // parsed entity.
   const TDtdEntityDecl* decl = FExpansion->DtdModel().FindEntityDecl(name);
-  if (decl && decl->IsExternal() && decl->IsParsed() && !decl->Resolved()) {
-    return ekResourceNotFound;
+  if (!FReadExternal && decl && decl->IsExternal() && decl->IsParsed() && !decl->Resolved()) {
+    return FRefusesUnreplaced ? ekResourceNotFound : ekNone;
   }
   WideString text;
   uint64_t key = 0;

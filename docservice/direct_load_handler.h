@@ -6,7 +6,8 @@
 // by which attribute values are normalized as literals of their declared type and typed
 // for the ID list, and each reference to a declared entity is replaced by the content of
 // its replacement text, references in it included. Problems of the expansion are reported
-// as errors; one that stops reading raises EParserException.
+// where they stand, through the reader of the signal; one that stops reading raises
+// EParserException.
 
 #include <memory>
 #include <optional>
@@ -29,6 +30,15 @@ public:
 
   void ProcessSignal(TXmlSignal& signal) override;
 
+  // Whether the external subset and external entities are read (through the implementation's
+  // resolver); false at first.
+  void SetReadExternal(bool read) { FReadExternal = read; }
+  // Whether a reference that cannot be replaced fails the read, as for a tree that cannot
+  // hold the reference instead (so also one to an external entity that is not read); true
+  // at first. Without, such a reference is reported (an unread external one not even that)
+  // and reading goes on.
+  void SetRefusesUnreplacedReferences(bool refuses) { FRefusesUnreplaced = refuses; }
+
 private:
   class TExpansion;
   class TRecorder;
@@ -45,7 +55,7 @@ private:
   void Restart();
   void ReadDoctype(const TXmlDoctypeSignal& signal);
   // Every declared default is normalized once, as its elements would need it.
-  void CheckDefaults();
+  void CheckDefaults(const TXmlSignal& signal);
   void StartElement(const TXmlStartElementSignal& signal);
   void AddAttribute(const TXmlAttributeSignal& signal);
   // Sends the waiting element: its prefix mappings, its start, its attributes.
@@ -58,8 +68,9 @@ private:
   int Expand(std::u16string_view name, TSignals& content);
   // The content of one entity's replacement text, references in it left as they are.
   int ReadReplacementText(std::u16string_view name, TSignals& content);
-  // Delivers a problem of the expansion; a decision to stop raises EParserException.
-  void Report(int kind, TDtdObject* object, std::u16string_view snippet);
+  // Delivers a problem of the expansion found at signal; a decision to stop raises
+  // EParserException.
+  void Report(int kind, std::u16string_view snippet, const TXmlSignal& at);
   std::u16string_view Text(size_t start, size_t length) const {
     return std::u16string_view(FPendingText).substr(start, length);
   }
@@ -70,8 +81,12 @@ private:
   TXmlStandardDocReader* FTextReader = nullptr;
   TXmlWFTestHandler* FTextTest = nullptr;
   TRecorder* FRecorder = nullptr;
-  // A problem was fatal but reading went on: the load fails at the end.
+  bool FReadExternal = false;
+  bool FRefusesUnreplaced = true;
+  // A problem was fatal but reading went on: the read fails at the end.
   bool FFailed = false;
+  // The reference whose content is being replayed, outermost.
+  const TXmlSignal* FReplacing = nullptr;
   uint8_t FStandalone = 2;
   WideString FDocumentUri;
 

@@ -104,8 +104,8 @@ template <class TLoad> NarrowString Outcome(bool tolerant, TLoad load, NarrowStr
   auto* service = new TvxDomImplementation;
   NarrowString out;
   service->OnError = [&](void*, const TDomError& error, bool& go) {
-    out += std::to_string(error.ErrorKind()) + "@" + std::to_string(error.StartLine()) + ":" +
-           std::to_string(error.StartColumn()) + " ";
+    // Where the problems of an expansion are, only the straight road knows.
+    out += std::to_string(error.ErrorKind()) + " ";
     go = go || tolerant;
   };
   try {
@@ -124,7 +124,7 @@ template <class TLoad> NarrowString Outcome(bool tolerant, TLoad load, NarrowStr
 bool HasFatal(const NarrowString& problems) {
   std::istringstream list(problems);
   for (NarrowString problem; list >> problem;) {
-    if (SeverityOf(std::stoi(problem.substr(0, problem.find('@')))) == svFatal) {
+    if (SeverityOf(std::stoi(problem)) == svFatal) {
       return true;
     }
   }
