@@ -13,13 +13,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "dom/element.h"
 #include "dom/other_nodes.h"
 #include "xpath/syntax_tree.h"
-#include "xpath/xpath_expression.h"
 #include "xpath/xpath_document.h"
+#include "xpath/xpath_expression.h"
 
 namespace velmora {
 namespace {
@@ -229,27 +231,49 @@ void BM_Libxml2(benchmark::State& state, const char* query) {
   state.counters["value"] = value;
 }
 
-// The export of one backup as the converter runs it: per contact a fresh expression object
-// for each of its small queries ("Name[1]", "Text", "Number", then "text()" and "@type" per
-// item), every node of each result read.
+// The export of one backup as the converter runs it: per contact its small queries
+// ("Name[1]", "Text", "Number", then "text()" and "@type" per item), every node of each
+// result read. The converter keeps one expression object per text and parses it once; the
+// peer then compiles each text once. Parsed anew for every query, both parse more than
+// they evaluate.
 constexpr const char* kContactsOfFirstBackup =
     "(/Data/Folder/Folder[Folder/@name[1]='Contacts'])[1]/Folder/Contact";
 
-size_t VelmoraSelect(TDomNode* context, const WideString& expression,
-                     std::vector<TDomNode*>& nodes) {
-  TOwned<TXPathExpression> query(new TXPathExpression);
-  query->SetExpression(expression);
-  query->SetContextNode(context);
-  nodes.clear();
-  if (query->Evaluate()) {
-    for (int i = 0; i < query->ResultLength(); ++i) {
-      nodes.push_back(query->ResultNode(i));
+// The expression objects kept by their text, or none kept: a new one for every query.
+class TVelmoraQueries {
+public:
+  explicit TVelmoraQueries(bool keep) : FKeep(keep) {}
+  size_t Select(TDomNode* context, const WideString& expression, std::vector<TDomNode*>& nodes) {
+    TOwned<TXPathExpression> fresh;
+    TXPathExpression* query;
+    if (FKeep) {
+      TOwned<TXPathExpression>& kept = FKept[expression];
+      if (!kept) {
+        kept.reset(new TXPathExpression);
+        kept->SetExpression(expression);
+      }
+      query = kept.get();
+    } else {
+      fresh.reset(new TXPathExpression);
+      fresh->SetExpression(expression);
+      query = fresh.get();
     }
+    query->SetContextNode(context);
+    nodes.clear();
+    if (query->Evaluate()) {
+      for (int i = 0; i < query->ResultLength(); ++i) {
+        nodes.push_back(query->ResultNode(i));
+      }
+    }
+    return nodes.size();
   }
-  return nodes.size();
-}
 
-void BM_VelmoraExport(benchmark::State& state) {
+private:
+  bool FKeep;
+  std::map<WideString, TOwned<TXPathExpression>> FKept;
+};
+
+void BM_VelmoraExport(benchmark::State& state, bool keep) {
   TBackup& backup = TBackup::Get();
   if (!backup.Loaded()) {
     state.SkipWithError("no backup file");
@@ -258,44 +282,67 @@ void BM_VelmoraExport(benchmark::State& state) {
   const WideString name = u"Name[1]", text = u"Text", number = u"Number", texts = u"text()",
                    type = u"@type";
   std::vector<TDomNode*> contacts, items, nodes;
-  VelmoraSelect(backup.Document(), NarrowToWide(kContactsOfFirstBackup), contacts);
+  TVelmoraQueries queriesKept(keep);
+  queriesKept.Select(backup.Document(), NarrowToWide(kContactsOfFirstBackup), contacts);
   size_t queries = 0;
   for (auto _ : state) {
     queries = 0;
     for (TDomNode* contact : contacts) {
       queries += 3;
-      VelmoraSelect(contact, name, nodes);
+      queriesKept.Select(contact, name, nodes);
       for (const WideString* kind : {&text, &number}) {
-        VelmoraSelect(contact, *kind, items);
+        queriesKept.Select(contact, *kind, items);
         for (TDomNode* item : items) {
           queries += 2;
-          VelmoraSelect(item, texts, nodes);
-          VelmoraSelect(item, type, nodes);
+          queriesKept.Select(item, texts, nodes);
+          queriesKept.Select(item, type, nodes);
         }
       }
     }
   }
   state.counters["contacts"] = static_cast<double>(contacts.size());
-  state.counters["queries"] = benchmark::Counter(static_cast<double>(queries) *
-                                                     static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+  state.counters["queries"] =
+      benchmark::Counter(static_cast<double>(queries) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
 
-size_t LibxmlSelect(xmlNode* context, const char* expression, xmlXPathContext* xpath,
-                    std::vector<xmlNode*>& nodes) {
-  xpath->node = context;
-  nodes.clear();
-  xmlXPathObject* result =
-      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression), xpath);
-  if (result && result->type == XPATH_NODESET && result->nodesetval) {
-    nodes.assign(result->nodesetval->nodeTab,
-                 result->nodesetval->nodeTab + result->nodesetval->nodeNr);
+// Compiled once per text when keep is set, else evaluated from the text every time.
+class TLibxmlQueries {
+public:
+  TLibxmlQueries(xmlXPathContext* context, bool keep) : FContext(context), FKeep(keep) {}
+  ~TLibxmlQueries() {
+    for (auto& [text, compiled] : FCompiled) {
+      xmlXPathFreeCompExpr(compiled);
+    }
   }
-  xmlXPathFreeObject(result);
-  return nodes.size();
-}
+  size_t Select(xmlNode* context, const char* expression, std::vector<xmlNode*>& nodes) {
+    FContext->node = context;
+    nodes.clear();
+    xmlXPathObject* result;
+    if (FKeep) {
+      xmlXPathCompExpr*& compiled = FCompiled[expression];
+      if (!compiled) {
+        compiled = xmlXPathCompile(reinterpret_cast<const xmlChar*>(expression));
+      }
+      result = xmlXPathCompiledEval(compiled, FContext);
+    } else {
+      result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expression), FContext);
+    }
+    if (result && result->type == XPATH_NODESET && result->nodesetval) {
+      nodes.assign(result->nodesetval->nodeTab,
+                   result->nodesetval->nodeTab + result->nodesetval->nodeNr);
+    }
+    xmlXPathFreeObject(result);
+    return nodes.size();
+  }
 
-void BM_Libxml2Export(benchmark::State& state) {
+private:
+  xmlXPathContext* FContext;
+  bool FKeep;
+  std::map<std::string, xmlXPathCompExpr*> FCompiled;
+};
+
+void BM_Libxml2Export(benchmark::State& state, bool keep) {
   TBackup& backup = TBackup::Get();
   if (!backup.Loaded()) {
     state.SkipWithError("no backup file");
@@ -303,36 +350,43 @@ void BM_Libxml2Export(benchmark::State& state) {
   }
   xmlXPathContext* xpath = xmlXPathNewContext(backup.Libxml());
   std::vector<xmlNode*> contacts, items, nodes;
-  LibxmlSelect(reinterpret_cast<xmlNode*>(backup.Libxml()), kContactsOfFirstBackup, xpath,
-               contacts);
-  size_t queries = 0;
-  for (auto _ : state) {
-    queries = 0;
-    for (xmlNode* contact : contacts) {
-      queries += 3;
-      LibxmlSelect(contact, "Name[1]", xpath, nodes);
-      for (const char* kind : {"Text", "Number"}) {
-        LibxmlSelect(contact, kind, xpath, items);
-        for (xmlNode* item : items) {
-          queries += 2;
-          LibxmlSelect(item, "text()", xpath, nodes);
-          LibxmlSelect(item, "@type", xpath, nodes);
+  {
+    TLibxmlQueries select(xpath, keep);
+    select.Select(reinterpret_cast<xmlNode*>(backup.Libxml()), kContactsOfFirstBackup, contacts);
+    size_t queries = 0;
+    for (auto _ : state) {
+      queries = 0;
+      for (xmlNode* contact : contacts) {
+        queries += 3;
+        select.Select(contact, "Name[1]", nodes);
+        for (const char* kind : {"Text", "Number"}) {
+          select.Select(contact, kind, items);
+          for (xmlNode* item : items) {
+            queries += 2;
+            select.Select(item, "text()", nodes);
+            select.Select(item, "@type", nodes);
+          }
         }
       }
     }
+    state.counters["queries"] =
+        benchmark::Counter(static_cast<double>(queries) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
   }
   xmlXPathFreeContext(xpath);
   state.counters["contacts"] = static_cast<double>(contacts.size());
-  state.counters["queries"] = benchmark::Counter(static_cast<double>(queries) *
-                                                     static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
 }
 
 const bool kRegistered = [] {
-  benchmark::RegisterBenchmark("Velmora/export of one backup", BM_VelmoraExport)
-      ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("Libxml2/export of one backup", BM_Libxml2Export)
-      ->Unit(benchmark::kMillisecond);
+  for (const bool keep : {true, false}) {
+    const std::string how = keep ? " (expressions kept)" : " (parsed per query)";
+    benchmark::RegisterBenchmark(("Velmora/export of one backup" + how).c_str(), BM_VelmoraExport,
+                                 keep)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Libxml2/export of one backup" + how).c_str(), BM_Libxml2Export,
+                                 keep)
+        ->Unit(benchmark::kMillisecond);
+  }
   for (const char* query : kQueries) {
     benchmark::RegisterBenchmark((std::string("Velmora/") + query).c_str(), BM_Velmora, query)
         ->Unit(benchmark::kMillisecond);

@@ -73,6 +73,7 @@ const TDomXPathTreeIndex& TDomDocumentXPath::treeIndex() {
 
 void TDomDocumentXPath::ForgetNumbers() {
   FFirstCurrentNumber = FNextNumber;
+  FLastNumbered = nullptr;
   FTreeIndex.Clear();
 }
 
@@ -91,6 +92,7 @@ void TDomDocumentXPath::MakeRoomForNumbers() {
   forEachNode([](TDomNode* node) { node->setXPathOrderNumber(0); });
   setXPathOrderNumber(0);
   FTreeIndex.Clear();
+  FLastNumbered = nullptr;
   FNextNumber = FFirstCurrentNumber = 1;
 }
 
@@ -99,10 +101,52 @@ void TDomDocumentXPath::NumberTree(const TDomNode* root) {
   if (root == this) {
     FTreeFirstNumber = FNextNumber;
   }
-  WalkPreOrder(const_cast<TDomNode*>(root), [this](const TDomNode* node) {
+  const TDomNode* last = root;
+  WalkPreOrder(const_cast<TDomNode*>(root), [this, &last](const TDomNode* node) {
     node->setXPathOrderNumber(static_cast<uint32_t>(FNextNumber++));
+    last = node;
     return wsEnter;
   });
+  if (root == this) {
+    FLastNumbered = last;
+  }
+}
+
+bool TDomDocumentXPath::ExtendNumbering(const TDomNode* node) {
+  if (node->hasChildNodes()) {
+    return false;
+  }
+  const TDomNode* last = FLastNumbered;
+  if (!last) {
+    // The first node of an empty document starts the numbering of its tree.
+    if (node->parentNode() != this || node != firstChild() || node != lastChild()) {
+      return false;
+    }
+    ForgetNumbers();
+    NumberTree(this);
+    return true;
+  }
+  if (FNextNumber > kLastOrderNumber || last->xpathOrderNumber() + 1 != FNextNumber ||
+      last->xpathOrderNumber() < FFirstCurrentNumber) {
+    return false; // another tree was numbered since, or the numbers ran out
+  }
+  // node follows last: it is last's first child, or last ends the subtree of its previous
+  // sibling.
+  if (const TDomNode* previous = node->previousSibling()) {
+    for (const TDomNode* step = last; step != previous; step = step->parentNode()) {
+      if (!step || step->nextSibling()) {
+        return false;
+      }
+    }
+  } else if (node->parentNode() != last) {
+    return false;
+  }
+  node->setXPathOrderNumber(static_cast<uint32_t>(FNextNumber++));
+  FLastNumbered = node;
+  if (!FTreeIndex.Empty()) {
+    FTreeIndex.Clear();
+  }
+  return true;
 }
 
 void TDomDocumentXPath::hookBeforeClear() {
@@ -116,8 +160,15 @@ void TDomDocumentXPath::doNodeClearing(TDomNode* node) {
 }
 
 void TDomDocumentXPath::doNodeInserted(TDomNode* node) {
-  ForgetNumbers();
+  if (!ExtendNumbering(node)) {
+    ForgetNumbers();
+  }
   TDomDocumentNS::doNodeInserted(node);
+}
+
+void TDomDocumentXPath::SubtreesFreeing(TCustomOwnedNode* first, TCustomOwnedNode* last) noexcept {
+  ForgetNumbers();
+  TDomDocumentNS::SubtreesFreeing(first, last);
 }
 
 void TDomDocumentXPath::doNodeRemoving(TDomNode* node) {

@@ -31,7 +31,9 @@ public:
   // The nodes of one tree are numbered in pre-order, and every tree of the document (its
   // own and each tree not inserted into it) takes a range of its own, so the numbers order
   // any two nodes consistently. They stay valid until a child list of the document
-  // changes; the next question after that numbers the node's tree again.
+  // changes; the next question after that numbers the node's tree again. A node appended
+  // right after the last node of the numbered tree, as a load appends every node, takes
+  // the next number instead: a document is numbered as it is read.
   uint64_t orderNumber(const TDomNode* node);
 
   // The index of the document's own tree (not of trees outside it), current: made when
@@ -49,11 +51,16 @@ protected:
   // The numbers and the index go with the nodes of a cleared document.
   void hookBeforeClear() override;
 
+  void SubtreesFreeing(TCustomOwnedNode* first, TCustomOwnedNode* last) noexcept override;
+
 public:
   void doNodeInserted(TDomNode* node) override;
   void doNodeRemoving(TDomNode* node) override;
 
 private:
+  // Numbers node, a leaf just inserted, if it follows the last node of the numbered tree;
+  // whether it did.
+  bool ExtendNumbering(const TDomNode* node);
   // Numbers the tree of root in one iterative pre-order walk.
   void NumberTree(const TDomNode* root);
   void ForgetNumbers();
@@ -66,6 +73,8 @@ private:
   uint64_t FFirstCurrentNumber = 1;
   // The number of the document itself in the last numbering of its tree.
   uint64_t FTreeFirstNumber = 0;
+  // The last node of the document's tree in document order, while its numbers are current.
+  const TDomNode* FLastNumbered = nullptr;
   TDomXPathTreeIndex FTreeIndex;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "docservice/document_service.h"
 #include "dom/dom_exceptions.h"
 #include "dom/element.h"
@@ -204,6 +206,34 @@ TEST_F(DocumentLoaderTest, DeclarationsAreUsedAsTheDocumentIsRead) {
       ptXml);
   ASSERT_NE(document->getElementById(u"k1"), nullptr);
   EXPECT_EQ(document->getElementById(u"k2"), document->documentElement()->lastChild());
+}
+
+// Two services, each loading and querying its documents on a thread of its own: they share
+// nothing that either changes (a probe runs this under ThreadSanitizer).
+TEST(DocumentLoaderThreads, TwoServicesLoadAndQueryAtOnce) {
+  const auto work = [](int seed, NarrowString& found) {
+    NarrowString text = "<!DOCTYPE Data [<!ENTITY s 'Seed " + std::to_string(seed) + "'>]><Data>";
+    for (int i = 0; i < 20000 + seed; ++i) {
+      text += "<Contact n='" + std::to_string(i) + "'><Name>&s;</Name></Contact>";
+    }
+    auto* service = new TvxDomImplementation;
+    for (int round = 0; round < 3; ++round) {
+      TDomDocumentXPath* document = service->LoadFromText(text + "</Data>", ptXml);
+      const std::unique_ptr<TDomNodeList> contacts =
+          service->SelectDocumentNodes(document, u"//Contact[Name]");
+      found += std::to_string(contacts ? contacts->length() : 0) + " " +
+               service->JoinedValue(document, nullptr, u"(//Name)[last()]", "").AsString() + ";";
+    }
+    service->Free();
+  };
+  NarrowString first;
+  NarrowString second;
+  std::thread one(work, 0, std::ref(first));
+  std::thread two(work, 1, std::ref(second));
+  one.join();
+  two.join();
+  EXPECT_EQ(first, "20000 Seed 0;20000 Seed 0;20000 Seed 0;");
+  EXPECT_EQ(second, "20001 Seed 1;20001 Seed 1;20001 Seed 1;");
 }
 
 TEST_F(DocumentLoaderTest, ParserTypesOtherThanXmlAndHtmlAreNotSupported) {
