@@ -93,6 +93,36 @@ TEST_F(XPathDocument, NamespaceNodesAnswerAsNodesOfTheirElement) {
   EXPECT_EQ(element->lookupNamespaceURI(u"q"), u"urn:q");
 }
 
+// A tree built in document order is numbered as it grows; any other change numbers it again.
+TEST_F(XPathDocument, NumbersStayInDocumentOrderAsTheTreeGrowsAndChanges) {
+  const auto expectInOrder = [&](const char* after) {
+    uint64_t previous = FDoc->orderNumber(FDoc);
+    for (TDomNode* node = FDoc->firstChild(); node; node = NextInSubtree(node, FDoc)) {
+      const uint64_t number = FDoc->orderNumber(node);
+      EXPECT_GT(number, previous) << after << ": " << WideToUtf8(node->nodeName());
+      previous = number;
+    }
+  };
+  Comment(FDoc, u"before");
+  TDomElement* root = Element(FDoc, u"r");
+  TDomElement* a = Element(root, u"a");
+  Text(Element(a, u"x"), u"1");
+  Text(a, u"2");
+  TDomElement* b = Element(root, u"b");
+  Text(Element(b, u"y"), u"3");
+  expectInOrder("built in order");
+  EXPECT_EQ(Eval(u"//text()"), "[t:1 t:2 t:3]");
+  // Appended after a node that is not the last one, inserted before one, moved.
+  Text(a, u"4");
+  expectInOrder("appended inside the first branch");
+  root->insertBefore(Element(nullptr, u"c"), a);
+  expectInOrder("inserted before");
+  root->appendChild(a);
+  Comment(FDoc, u"after");
+  expectInOrder("moved");
+  EXPECT_EQ(Eval(u"//text()"), "[t:3 t:1 t:2 t:4]");
+}
+
 TEST_F(XPathDocument, NumberingStartsOverBeforeItsNumbersRunOut) {
   TDomElement* root = Element(FDoc, u"r");
   TDomElement* first = Element(root, u"a");
