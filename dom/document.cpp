@@ -45,6 +45,7 @@ void* TDomCustomDocument::operator new(size_t size) {
 void TDomCustomDocument::operator delete(void* memory, size_t) noexcept {
   TDomArena* arena = TDomArena::OfDocument(memory);
   arena->DocumentGone();
+  TDomArena::Unexpect(arena);
   arena->Release();
 }
 

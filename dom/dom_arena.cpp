@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "dom/name_table.h"
 #include "dom/rare_parts.h"
@@ -15,16 +16,11 @@ namespace {
 
 constexpr size_t kLargestSpan = size_t{2} * 1024 * 1024;
 
-// The arena this thread's next node most likely goes to, held by this thread.
-struct TExpectedArena {
-  TDomArena* Arena = nullptr;
-  ~TExpectedArena() {
-    if (Arena) {
-      Arena->Release();
-    }
-  }
-};
-thread_local TExpectedArena tExpected;
+// The arena this thread's next node most likely goes to, with a reference held. A plain
+// pointer: a thread-local object with a destructor may outlive the storage of its thread
+// (MinGW's runtime frees that storage first), so the reference is dropped when the
+// document goes instead (Unexpect).
+thread_local TDomArena* tExpected = nullptr;
 
 size_t RoundUp(size_t size, size_t step) {
   return (size + step - 1) / step * step;
@@ -49,7 +45,7 @@ void TDomArena::Release() noexcept {
 }
 
 TDomArena* TDomArena::ForNewNode() {
-  TDomArena* arena = tExpected.Arena;
+  TDomArena* arena = tExpected;
   if (!arena || arena->FRetired) {
     // No document expected (or its document went): the node goes to an arena of its own,
     // which lives as long as the nodes lent from it.
@@ -61,16 +57,21 @@ TDomArena* TDomArena::ForNewNode() {
 }
 
 void TDomArena::Expect(TDomArena* arena) noexcept {
-  if (tExpected.Arena == arena) {
+  if (tExpected == arena) {
     return;
   }
   if (arena) {
     arena->AddRef();
   }
-  if (tExpected.Arena) {
-    tExpected.Arena->Release();
+  if (TDomArena* previous = std::exchange(tExpected, arena)) {
+    previous->Release();
   }
-  tExpected.Arena = arena;
+}
+
+void TDomArena::Unexpect(TDomArena* arena) noexcept {
+  if (tExpected == arena) {
+    Expect(nullptr);
+  }
 }
 
 char* TDomArena::TakeSpan(size_t size) {

@@ -63,6 +63,8 @@ public:
   static TDomArena* ForNewNode();
   // The next node made on this thread will most likely be one of arena's document.
   static void Expect(TDomArena* arena) noexcept;
+  // No node of arena is expected on this thread any more (its document went).
+  static void Unexpect(TDomArena* arena) noexcept;
 
   struct TGranuleHeader {
     TDomCustomDocument* Document;

@@ -12,10 +12,12 @@ namespace velmora {
 
 TDomImplementation::TDomImplementation(TComponent* owner) : TDomBaseComponent(owner) {}
 
-void TDomImplementation::doRequestXPathFunctionResult(
-    std::u16string_view namespaceURI, std::u16string_view localName, TDomNode* contextNode,
-    int contextPosition, int contextSize, std::span<TDomXPathExpr* const> arguments,
-    TDomXPathCustomResult*& value) {
+void TDomImplementation::doRequestXPathFunctionResult(std::u16string_view namespaceURI,
+                                                      std::u16string_view localName,
+                                                      TDomNode* contextNode, int contextPosition,
+                                                      int contextSize,
+                                                      std::span<TDomXPathExpr* const> arguments,
+                                                      TDomXPathCustomResult*& value) {
   if (OnRequestXPathFunctionResult) {
     OnRequestXPathFunctionResult(namespaceURI, localName, contextNode, contextPosition, contextSize,
                                  arguments, value);

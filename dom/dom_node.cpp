@@ -358,7 +358,11 @@ void TDomNode::ChildListChanged() noexcept {
   }
 }
 
-const TChildPositions* TDomNode::ChildPositions() const {
+const TChildPositions* TDomNode::ChildPositions(bool make) const {
+  if (!make) {
+    const TDomRareParts* rare = FindRareParts();
+    return rare ? rare->ChildPositions.get() : nullptr;
+  }
   TDomRareParts& rare = const_cast<TDomNode*>(this)->RareParts();
   if (!rare.ChildPositions) {
     auto positions = std::make_unique<TChildPositions>();

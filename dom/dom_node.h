@@ -186,7 +186,7 @@ protected:
   void hookAfterRemove(TCustomOwnedNode* node) override;
   void hookBeforeClear() override;
   void ChildListChanged() noexcept override;
-  const TChildPositions* ChildPositions() const override;
+  const TChildPositions* ChildPositions(bool make) const override;
   TCustomOwnedNode* TreeWatcher() const noexcept override;
   void BeforeDestruction(bool ownerGoes, TFirstFailure& failures) noexcept override;
 

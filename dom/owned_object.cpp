@@ -156,8 +156,8 @@ size_t TCustomOwnedNode::indexInParent() const {
   size_t index = 0;
   for (const TCustomOwnedNode* node = previousTreeSibling(); node;
        node = node->previousTreeSibling()) {
-    if (++index == kShortWalk) {
-      if (const TChildPositions* positions = treeParent()->ChildPositions()) {
+    if (++index == kShortWalk || index == kLongWalk) {
+      if (const TChildPositions* positions = treeParent()->ChildPositions(index == kLongWalk)) {
         return positions->at(this);
       }
     }
@@ -170,30 +170,36 @@ int TCustomOwnedNode::indexOfTreeChild(const TCustomOwnedNode* node) const {
 }
 
 bool TCustomOwnedNode::precedesSibling(const TCustomOwnedNode* sibling) const {
-  // Both directions at once: the one that meets the other node first decides, in time of
-  // the distance between the two, not of the length of the list.
-  const TCustomOwnedNode* ahead = this;
-  const TCustomOwnedNode* behind = this;
-  for (size_t steps = 0; ahead || behind; ++steps) {
-    if (steps == kShortWalk) {
-      if (const TChildPositions* positions = treeParent()->ChildPositions()) {
+  // Four walks at once, from both nodes towards both ends: the first to meet the other node
+  // or to reach an end decides, in time of the shortest of them; past a few steps the
+  // positions of the list do.
+  const TCustomOwnedNode* thisAhead = this;
+  const TCustomOwnedNode* thisBehind = this;
+  const TCustomOwnedNode* siblingAhead = sibling;
+  const TCustomOwnedNode* siblingBehind = sibling;
+  for (size_t steps = 0;; ++steps) {
+    if (steps == kShortWalk || steps == kLongWalk) {
+      if (const TChildPositions* positions = treeParent()->ChildPositions(steps == kLongWalk)) {
         return positions->at(this) < positions->at(sibling);
       }
     }
-    if (ahead) {
-      ahead = ahead->nextTreeSibling();
-      if (ahead == sibling) {
-        return true;
-      }
+    thisAhead = thisAhead->nextTreeSibling();
+    if (thisAhead == sibling || !thisAhead) {
+      return thisAhead == sibling; // met going on, or this is the last
     }
-    if (behind) {
-      behind = behind->previousTreeSibling();
-      if (behind == sibling) {
-        return false;
-      }
+    siblingAhead = siblingAhead->nextTreeSibling();
+    if (siblingAhead == this || !siblingAhead) {
+      return !siblingAhead; // the sibling is the last, or met going on
+    }
+    thisBehind = thisBehind->previousTreeSibling();
+    if (thisBehind == sibling || !thisBehind) {
+      return !thisBehind; // this is the first, or met going back
+    }
+    siblingBehind = siblingBehind->previousTreeSibling();
+    if (siblingBehind == this || !siblingBehind) {
+      return siblingBehind == this; // met going back, or the sibling is the first
     }
   }
-  return false;
 }
 
 bool TCustomOwnedNode::hasAncestor(const TCustomOwnedNode* node) const {

@@ -236,11 +236,16 @@ protected:
   virtual void hookAfterClear();
   // The child list of this node changed, and it has a view that counts positions.
   virtual void ChildListChanged() noexcept {}
-  // The kept positions of the children, counted now if none are kept (the node then hears
-  // of the changes of its child list); none for a node that keeps none.
-  virtual const TChildPositions* ChildPositions() const { return nullptr; }
-  // Steps along a child list before its positions are counted instead.
+  // The kept positions of the children, with make counted now if none are kept (the node
+  // then hears of the changes of its child list); none for a node that keeps none.
+  virtual const TChildPositions* ChildPositions(bool make) const {
+    static_cast<void>(make);
+    return nullptr;
+  }
+  // Steps along a child list before kept positions are asked instead, and before they are
+  // counted: a step costs far less than counting one position.
   static constexpr size_t kShortWalk = 8;
+  static constexpr size_t kLongWalk = 64;
 
   // Who hears of the subtrees of this node's tree that go (a DOM node: its document), or none.
   virtual TCustomOwnedNode* TreeWatcher() const noexcept { return nullptr; }
