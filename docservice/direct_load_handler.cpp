@@ -213,26 +213,11 @@ void TXmlDirectLoadHandler::ReadDoctype(const TXmlDoctypeSignal& signal) {
     throw EParserException("Non-wellformed DTD.");
   }
   FExpansion->DoctypeRead(!facts.SystemId.empty() || !facts.PublicId.empty());
-  CheckDefaults(signal);
-}
-
-void TXmlDirectLoadHandler::CheckDefaults(const TXmlSignal& signal) {
-  const TDtdNamedObjectMap& collections = FExpansion->DtdModel().AttListDecls();
-  for (int i = 0; i < collections.Count(); ++i) {
-    const auto* collection = static_cast<TDtdAttDeclCollection*>(collections.Item(i));
-    for (int j = 0; j < collection->Count(); ++j) {
-      TDtdAttributeDecl* decl = collection->Item(j);
-      if (decl->DefaultKind() != dfValue && decl->DefaultKind() != dfFixed) {
-        continue;
-      }
-      WideString value;
-      int kind = ekNone;
-      FExpansion->NormalizeDefaultValue(decl, value, kind);
-      if (!IsWarningKind(kind)) {
-        Report(kind, decl->DefaultValue(), signal);
-      }
-    }
-  }
+  // A default that cannot be normalized is reported with the declaration.
+  FExpansion->CheckDefaultValues([&](int kind, TDtdAttributeDecl* decl) {
+    Report(kind, decl->DefaultValue(), signal);
+    return true;
+  });
 }
 
 void TXmlDirectLoadHandler::StartElement(const TXmlStartElementSignal& signal) {

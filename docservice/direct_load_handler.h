@@ -54,8 +54,6 @@ private:
 
   void Restart();
   void ReadDoctype(const TXmlDoctypeSignal& signal);
-  // Every declared default is normalized once, as its elements would need it.
-  void CheckDefaults(const TXmlSignal& signal);
   void StartElement(const TXmlStartElementSignal& signal);
   void AddAttribute(const TXmlAttributeSignal& signal);
   // Sends the waiting element: its prefix mappings, its start, its attributes.

@@ -244,4 +244,25 @@ void TDtdEntityExpansion::NormalizeDefaultValue(const TDtdAttributeDecl* attrDec
   errorKind = cached.ErrorKind;
 }
 
+bool TDtdEntityExpansion::CheckDefaultValues(
+    const std::function<bool(int, TDtdAttributeDecl*)>& report) {
+  const TDtdNamedObjectMap& collections = FModel.AttListDecls();
+  for (int i = 0; i < collections.Count(); ++i) {
+    const auto* collection = static_cast<TDtdAttDeclCollection*>(collections.Item(i));
+    for (int j = 0; j < collection->Count(); ++j) {
+      TDtdAttributeDecl* decl = collection->Item(j);
+      if (decl->DefaultKind() != dfValue && decl->DefaultKind() != dfFixed) {
+        continue;
+      }
+      WideString value;
+      int kind = ekNone;
+      NormalizeDefaultValue(decl, value, kind);
+      if (!IsWarningKind(kind) && !report(kind, decl)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 } // namespace velmora

@@ -8,6 +8,7 @@
 // Every expansion has a budget (TExpansionBudget): an operation that would produce more
 // ends with ekRecursiveEntity and FailureClue() tells why.
 
+#include <functional>
 #include <string_view>
 
 #include "xml/dtd_model.h"
@@ -56,6 +57,11 @@ public:
   virtual void LoadExternalEntity(TDtdOrigin origin, std::u16string_view baseUri, int& errorKind,
                                   WideString& text, const WideString& systemId,
                                   const WideString& publicId);
+
+  // Normalizes every declared default, as its elements would need it whether or not one
+  // takes it, and hands each failure to report (kind, declaration); stops at the first that
+  // report answers false to, and answers whether none did.
+  bool CheckDefaultValues(const std::function<bool(int, TDtdAttributeDecl*)>& report);
 
   // Whether the rules for standalone documents apply to entity references.
   virtual bool StandaloneRulesApply() const = 0;

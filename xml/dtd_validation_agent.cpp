@@ -279,22 +279,10 @@ bool TDtdValidationAgent::ExpandDocument(uint8_t options) {
     sound = sound && go && SeverityOf(kind) != svFatal;
     return go;
   };
-  // Defaults refer to entities as values do, whether or not an element takes them.
-  const TDtdNamedObjectMap& collections = FModel.AttListDecls();
-  for (int i = 0; i < collections.Count(); ++i) {
-    const auto* collection = static_cast<TDtdAttDeclCollection*>(collections.Item(i));
-    for (int j = 0; j < collection->Count(); ++j) {
-      TDtdAttributeDecl* decl = collection->Item(j);
-      if (decl->DefaultKind() != dfValue && decl->DefaultKind() != dfFixed) {
-        continue;
-      }
-      WideString value;
-      int kind = ekNone;
-      NormalizeDefaultValue(decl, value, kind);
-      if (!IsWarningKind(kind) && !report(kind, decl, nullptr, decl->DefaultValue())) {
-        return false;
-      }
-    }
+  if (!CheckDefaultValues([&](int kind, TDtdAttributeDecl* decl) {
+        return report(kind, decl, nullptr, decl->DefaultValue());
+      })) {
+    return false;
   }
   for (TDomNode* n = root; n;) {
     Budget()->GrantNode();
