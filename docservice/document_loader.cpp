@@ -91,7 +91,7 @@ const NarrowString& TvxDomImplementation::TKeptSource::Text() const {
       throw EReadError(kSourceTooLarge);
     }
     FText = std::move(text);
-    const_cast<NarrowString&>(FFileName).clear();
+    FFileName.clear();
   }
   return FText;
 }

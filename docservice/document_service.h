@@ -101,8 +101,9 @@ private:
     const NarrowString& Text() const;
 
   private:
+    // Read when first asked for, by the accessor.
     mutable NarrowString FText;
-    NarrowString FFileName; // not empty: the text is still to be read from this file
+    mutable NarrowString FFileName; // not empty: the text is still to be read from this file
   };
 
   // The source of a new load: the text that the last one handed to the parser stays the

@@ -363,7 +363,7 @@ void TDomNode::normalize() {
     if (node->kind() == nkElement) {
       gone.clear();
       const bool goOn = node->MergeTextRuns(gone, failures);
-      FreeNodes(node, gone, failures);
+      FreeNodes(gone, failures);
       if (!goOn) {
         break;
       }
@@ -384,7 +384,7 @@ void TDomNode::mergeChildTexts() {
   TFirstFailure failures;
   std::vector<TCustomOwnedNode*> gone;
   MergeTextRuns(gone, failures);
-  FreeNodes(this, gone, failures);
+  FreeNodes(gone, failures);
   failures.Raise();
 }
 

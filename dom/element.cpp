@@ -339,19 +339,9 @@ void TDomElement::appendAttribute(TDomAttr* attr) {
       ++index.Repeated;
     }
   }
-  const TDomRef self = TDomRegion::RefOf(attr);
+  ListInsert(FFirstAttribute, attr, nullptr);
   attr->FParent = TDomRegion::RefOf(this);
   attr->SetFlag(kParentIsOwner, true);
-  attr->FNext = 0;
-  if (TDomAttr* first = firstAttribute()) {
-    TDomRegion::At<TDomAttr>(first->FPrev)->FNext = self;
-    attr->FPrev = first->FPrev;
-    first->FPrev = self;
-  } else {
-    FFirstAttribute = self;
-    attr->FPrev = self; // alone, it is its own last
-    attr->SetFlag(kFirstChild, true);
-  }
   AttributesChanged();
 }
 
@@ -375,23 +365,8 @@ void TDomElement::detachAttribute(TDomAttr* attr) noexcept {
       --index.Repeated;
     }
   }
-  TDomAttr* next = attr->nextAttribute();
-  if (attr->HasFlag(kFirstChild)) {
-    FFirstAttribute = attr->FNext;
-    if (next) {
-      next->FPrev = attr->FPrev;
-      next->SetFlag(kFirstChild, true);
-    }
-  } else {
-    TDomRegion::At<TDomAttr>(attr->FPrev)->FNext = attr->FNext;
-    if (next) {
-      next->FPrev = attr->FPrev;
-    } else {
-      firstAttribute()->FPrev = attr->FPrev;
-    }
-  }
-  attr->FParent = attr->FNext = attr->FPrev = 0;
-  attr->SetFlag(kParentIsOwner | kFirstChild, false);
+  ListRemove(FFirstAttribute, attr);
+  attr->SetFlag(kParentIsOwner, false);
   AttributesChanged();
 }
 

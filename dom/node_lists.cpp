@@ -114,12 +114,7 @@ int TDomNamedNodeMap::indexOf(const TDomNode* node) const {
       static_cast<const TDomAttr*>(node)->ownerElement() != FOwner) {
     return -1;
   }
-  int index = 0;
-  for (const TDomAttr* attr = static_cast<const TDomAttr*>(node)->previousAttribute(); attr;
-       attr = attr->previousAttribute()) {
-    ++index;
-  }
-  return index;
+  return FCursor.IndexOf(node, PreviousAttribute);
 }
 
 TDomNode* TDomNamedNodeMap::item(int index) const {

@@ -49,6 +49,9 @@ public:
   template <class TNext, class TPrevious>
   const void* Item(int index, const void* first, const void* last, TNext next, TPrevious previous);
   template <class TNext> int Length(const void* first, TNext next);
+  // The index of item, a member of the list linked back by previous: counted back to the
+  // kept place or the start, so that asking for items in order costs a step each.
+  template <class TPrevious> int IndexOf(const void* item, TPrevious previous);
 
 private:
   const void* FItem = nullptr; // the item at FIndex, or none
@@ -101,6 +104,19 @@ const void* TDomListCursor::Item(int index, const void* first, const void* last,
     FIndex = at;
   }
   return item;
+}
+
+template <class TPrevious> int TDomListCursor::IndexOf(const void* item, TPrevious previous) {
+  int steps = 0;
+  const void* at = item;
+  while (at && at != FItem) {
+    at = previous(at);
+    ++steps;
+  }
+  const int index = at ? FIndex + steps : steps - 1;
+  FItem = item;
+  FIndex = index;
+  return index;
 }
 
 // The elements below a start node with a given name ("*" for all), in document order, as

@@ -254,6 +254,53 @@ void TCustomOwnedNode::checkIsChild(const TCustomOwnedNode* node) const {
   }
 }
 
+void TCustomOwnedNode::ListInsert(TDomRef& first, TCustomOwnedNode* item,
+                                  TCustomOwnedNode* ref) noexcept {
+  const TDomRef self = TDomRegion::RefOf(item);
+  if (ref) {
+    item->FNext = TDomRegion::RefOf(ref);
+    item->FPrev = ref->FPrev;
+    if (ref->HasFlag(kFirstChild)) {
+      ref->SetFlag(kFirstChild, false);
+      item->SetFlag(kFirstChild, true);
+      first = self;
+    } else {
+      TDomRegion::At<TCustomOwnedNode>(ref->FPrev)->FNext = self;
+    }
+    ref->FPrev = self;
+  } else if (TCustomOwnedNode* head = TDomRegion::At<TCustomOwnedNode>(first)) {
+    TDomRegion::At<TCustomOwnedNode>(head->FPrev)->FNext = self;
+    item->FPrev = head->FPrev;
+    item->FNext = 0;
+    head->FPrev = self;
+  } else {
+    first = self;
+    item->FPrev = self; // alone, it is its own last
+    item->FNext = 0;
+    item->SetFlag(kFirstChild, true);
+  }
+}
+
+void TCustomOwnedNode::ListRemove(TDomRef& first, TCustomOwnedNode* item) noexcept {
+  TCustomOwnedNode* next = TDomRegion::At<TCustomOwnedNode>(item->FNext);
+  if (item->HasFlag(kFirstChild)) {
+    first = item->FNext;
+    if (next) {
+      next->FPrev = item->FPrev; // the last
+      next->SetFlag(kFirstChild, true);
+    }
+  } else {
+    TDomRegion::At<TCustomOwnedNode>(item->FPrev)->FNext = item->FNext;
+    if (next) {
+      next->FPrev = item->FPrev;
+    } else {
+      TDomRegion::At<TCustomOwnedNode>(first)->FPrev = item->FPrev; // the new last
+    }
+  }
+  item->FParent = item->FNext = item->FPrev = 0;
+  item->SetFlag(kFirstChild, false);
+}
+
 void TCustomOwnedNode::link(TCustomOwnedNode* child, TCustomOwnedNode* ref) {
   // Nodes of the heap have no place in a tree, nor has any child below a node whose slot
   // holds its value.
@@ -263,31 +310,8 @@ void TCustomOwnedNode::link(TCustomOwnedNode* child, TCustomOwnedNode* ref) {
   if (child->treeParent()) {
     unlink(child);
   }
-  const TDomRef self = TDomRegion::RefOf(child);
+  ListInsert(FFirst, child, ref);
   child->FParent = TDomRegion::RefOf(this);
-  if (ref) {
-    child->FNext = TDomRegion::RefOf(ref);
-    child->FPrev = ref->FPrev;
-    if (ref->HasFlag(kFirstChild)) {
-      ref->SetFlag(kFirstChild, false);
-      child->SetFlag(kFirstChild, true);
-      FFirst = self;
-    } else {
-      TDomRegion::At<TCustomOwnedNode>(ref->FPrev)->FNext = self;
-    }
-    ref->FPrev = self;
-  } else if (TCustomOwnedNode* first = firstTreeChild()) {
-    TCustomOwnedNode* last = TDomRegion::At<TCustomOwnedNode>(first->FPrev);
-    last->FNext = self;
-    child->FPrev = first->FPrev;
-    child->FNext = 0;
-    first->FPrev = self;
-  } else {
-    FFirst = self;
-    child->FPrev = self; // alone, it is its own last sibling
-    child->FNext = 0;
-    child->SetFlag(kFirstChild, true);
-  }
   if (HasFlag(kHasChildView)) {
     ChildListChanged();
   }
@@ -295,25 +319,7 @@ void TCustomOwnedNode::link(TCustomOwnedNode* child, TCustomOwnedNode* ref) {
 
 void TCustomOwnedNode::unlink(TCustomOwnedNode* child) noexcept {
   TCustomOwnedNode* parent = TDomRegion::At<TCustomOwnedNode>(child->FParent);
-  TCustomOwnedNode* next = TDomRegion::At<TCustomOwnedNode>(child->FNext);
-  if (child->HasFlag(kFirstChild)) {
-    parent->FFirst = child->FNext;
-    if (next) {
-      next->FPrev = child->FPrev; // the last child
-      next->SetFlag(kFirstChild, true);
-    }
-  } else {
-    TCustomOwnedNode* previous = TDomRegion::At<TCustomOwnedNode>(child->FPrev);
-    previous->FNext = child->FNext;
-    TCustomOwnedNode* first = TDomRegion::At<TCustomOwnedNode>(parent->FFirst);
-    if (next) {
-      next->FPrev = child->FPrev;
-    } else {
-      first->FPrev = child->FPrev; // the new last child
-    }
-  }
-  child->FParent = child->FNext = child->FPrev = 0;
-  child->SetFlag(kFirstChild, false);
+  ListRemove(parent->FFirst, child);
   if (parent->HasFlag(kHasChildView)) {
     parent->ChildListChanged();
   }
@@ -411,7 +417,7 @@ void TCustomOwnedNode::ClearContents(TFirstFailure& failures) noexcept {
         children.push_back(child);
       }
     });
-    FreeNodes(this, children, failures);
+    FreeNodes(children, failures);
   }
 }
 
@@ -427,10 +433,10 @@ void TCustomOwnedNode::SubtreesFreed() noexcept {}
 
 void TCustomOwnedNode::Release(TFirstFailure& failures) noexcept {
   TCustomOwnedNode* self = this;
-  FreeNodes(treeParent(), std::span<TCustomOwnedNode* const>(&self, 1), failures);
+  FreeNodes(std::span<TCustomOwnedNode* const>(&self, 1), failures);
 }
 
-void TCustomOwnedNode::FreeNodes(TCustomOwnedNode* parent, std::span<TCustomOwnedNode* const> nodes,
+void TCustomOwnedNode::FreeNodes(std::span<TCustomOwnedNode* const> nodes,
                                  TFirstFailure& failures) noexcept {
   if (nodes.empty()) {
     return;
@@ -454,7 +460,6 @@ void TCustomOwnedNode::FreeNodes(TCustomOwnedNode* parent, std::span<TCustomOwne
       unlink(node);
     }
   }
-  (void)parent;
   for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
     (*node)->DestroyContents(failures);
     (*node)->LeaveOwner();

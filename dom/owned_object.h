@@ -13,7 +13,7 @@
 // Tree nodes refer to each other by 32-bit references into the object model's range
 // (dom/dom_region.h): parent, next and previous sibling, first child (the first child's
 // previous sibling is the last child). Every change of a child list is O(1); positions in a
-// child list are counted when asked for.
+// child list are counted when asked for (a long list keeps them until it changes).
 //
 // Freeing never recurses along the tree: a subtree is freed by an iterative walk. Every tree
 // node goes through one routine, FreeNodes, which tells the node's watcher (its document)
@@ -255,12 +255,11 @@ protected:
   // Told, as watcher, that they are gone.
   virtual void SubtreesFreed() noexcept;
 
-  // The one way tree nodes go. nodes are children of parent, in child order (or one node,
-  // parent none): the watcher hears of each run of adjacent ones, the nodes hear of their
-  // end while the tree is whole, leave the child list, and go with everything they own and
-  // their subtrees.
-  static void FreeNodes(TCustomOwnedNode* parent, std::span<TCustomOwnedNode* const> nodes,
-                        TFirstFailure& failures) noexcept;
+  // The one way tree nodes go. nodes are children of one parent, in child order (or one
+  // node without parent): the watcher hears of each run of adjacent ones, the nodes hear of
+  // their end while the tree is whole, leave the child list, and go with everything they own
+  // and their subtrees.
+  static void FreeNodes(std::span<TCustomOwnedNode* const> nodes, TFirstFailure& failures) noexcept;
 
   void Release(TFirstFailure& failures) noexcept override;
   void DestroyContents(TFirstFailure& failures) noexcept override;
@@ -276,6 +275,12 @@ protected:
   void checkIsChild(const TCustomOwnedNode* node) const;
   // The checks of an insertion: assigned, same owner, hierarchy, writable, source writable.
   void checkInsertable(const TCustomOwnedNode* node) const;
+
+  // A list of nodes linked through their FNext and FPrev, first its head (the first one's
+  // FPrev is the last, and it carries kFirstChild): item goes in before ref (last without),
+  // or out. A child list and an element's attributes are such lists.
+  static void ListInsert(TDomRef& first, TCustomOwnedNode* item, TCustomOwnedNode* ref) noexcept;
+  static void ListRemove(TDomRef& first, TCustomOwnedNode* item) noexcept;
 
   // The two primitives that change child lists. link appends child, or puts it before ref;
   // a child that has a parent is unlinked there first.

@@ -140,6 +140,7 @@ TEST_P(EditLoops, KeepExactPositionsSiblingsAndOrder) {
   }
   // From the end, as a reader walking back would.
   for (size_t i = model.size(); i-- > 0;) {
+    ASSERT_EQ(list->indexOf(model[i]), static_cast<int>(i)) << i;
     ASSERT_EQ(list->item(static_cast<int>(i)), model[i]) << i;
   }
 }
