@@ -106,6 +106,9 @@ public:
     case skCompleted:
     case skAborted:
       return;
+    case skDoctype:
+      // No content holds one: the replacement text is malformed.
+      throw EParserException(dom_messages::kParserError);
     default:
       FTarget->push_back(signal.CloneSignal(FOrigin));
     }
@@ -140,7 +143,8 @@ void TXmlDirectLoadHandler::ProcessSignal(TXmlSignal& signal) {
   if (FElementPending) {
     SendPendingElement(signal);
   }
-  if (FExpansion && MakesNode(kind)) {
+  // Nodes of the document earn the expansion its allowance; nodes it made itself do not.
+  if (FExpansion && !FReplacing && MakesNode(kind)) {
     FExpansion->GrantNode();
   }
   switch (kind) {

@@ -3,6 +3,8 @@
 
 #include "docservice/document_service.h"
 
+#include <filesystem>
+
 #include "docservice/direct_load_handler.h"
 #include "docservice/html/html_to_xml.h"
 #include "dom/document.h"
@@ -43,6 +45,15 @@ private:
   TDocument* FDocument;
 };
 
+// The size of a file and the time it was written last (-1 for what cannot be read).
+int64_t FileStamp(const NarrowString& fileName, int64_t& time) {
+  std::error_code failure;
+  const auto written = std::filesystem::last_write_time(fileName, failure);
+  time = failure ? -1 : static_cast<int64_t>(written.time_since_epoch().count());
+  const auto size = std::filesystem::file_size(fileName, failure);
+  return failure ? -1 : static_cast<int64_t>(size);
+}
+
 const char* ParserTypeName(TParserType parserType) {
   switch (parserType) {
   case ptXml:
@@ -81,10 +92,16 @@ void TvxDomImplementation::TKeptSource::Hold(NarrowString text) {
 void TvxDomImplementation::TKeptSource::ReferTo(const NarrowString& fileName) {
   FText.clear();
   FFileName = fileName;
+  FFileSize = FileStamp(fileName, FFileTime);
 }
 
 const NarrowString& TvxDomImplementation::TKeptSource::Text() const {
   if (!FFileName.empty()) {
+    int64_t time = 0;
+    const int64_t size = FileStamp(FFileName, time);
+    if (size != FFileSize || time != FFileTime) {
+      throw EReadError(Format(kSourceChanged, {FFileName}));
+    }
     TFileStream file(FFileName, faRead);
     NarrowString text;
     if (!file.ReadRest(text, kMaxSourceBytes)) {

@@ -25,6 +25,8 @@ enum TParserType : uint8_t { ptXml = 0, ptHtml = 1 };
 // Called before every parse with the source text and the parser type; may replace either.
 using TBeforeParseEvent = std::function<void(NarrowString& text, TParserType& parserType)>;
 
+// The message of a file whose text is asked for after it changed (Format with its name).
+constexpr const char* kSourceChanged = "The file changed after it was loaded: %s";
 // The message of a source larger than TvxDomImplementation::kMaxSourceBytes.
 constexpr const char* kSourceTooLarge = "Source too large: a document may have at most 1024 MB.";
 
@@ -56,7 +58,8 @@ public:
   // The text of the last load as it stood after OnBeforeParse, and the text last handed to
   // the XML parser (for an HTML load, the cleaned text). An XML file that no OnBeforeParse
   // handler saw is read in buffers as it is parsed and not kept: its text is read again
-  // from the file when it is first asked for (failures as for LoadFromFile).
+  // from the file when it is first asked for (failures as for LoadFromFile; a file that
+  // changed since the load raises EReadError kSourceChanged).
   const NarrowString& LastSource() const { return FLastSource.Text(); }
   const NarrowString& LastXmlSource() const {
     return FLastXmlSourceIsSource ? FLastSource.Text() : FLastXmlSource.Text();
@@ -104,6 +107,10 @@ private:
     // Read when first asked for, by the accessor.
     mutable NarrowString FText;
     mutable NarrowString FFileName; // not empty: the text is still to be read from this file
+    // The file as it was loaded (its size and time of writing): a file that changed since
+    // no longer holds the text of the load.
+    int64_t FFileSize = 0;
+    int64_t FFileTime = 0;
   };
 
   // The source of a new load: the text that the last one handed to the parser stays the

@@ -98,16 +98,19 @@ void TDomCustomDocument::SweepNodes(TFirstFailure& failures) noexcept {
       tell(node);
     }
   });
+  // A handler may free others of them: each is asked for while it is still borrowed.
   std::vector<TDomNode*> borrowed;
   failures.Run([&] { borrowed.assign(arena->Borrowed().begin(), arena->Borrowed().end()); });
   for (TDomNode* node : borrowed) {
-    if (node->HasFlag(kHasUserData)) {
+    if (arena->Borrowed().contains(node) && node->HasFlag(kHasUserData)) {
       tell(node);
     }
   }
   for (TDomNode* node : borrowed) {
-    arena->RemoveBorrowed(node);
-    node->arena()->ForgetLent(node);
+    if (arena->Borrowed().contains(node)) {
+      arena->RemoveBorrowed(node);
+      node->arena()->ForgetLent(node);
+    }
   }
   FOwnedNodes = 0;
   FNodes = 0;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <pthread.h>
 #include <utility>
 
 #include "dom/name_table.h"
@@ -18,9 +19,28 @@ constexpr size_t kLargestSpan = size_t{2} * 1024 * 1024;
 
 // The arena this thread's next node most likely goes to, with a reference held. A plain
 // pointer: a thread-local object with a destructor may outlive the storage of its thread
-// (MinGW's runtime frees that storage first), so the reference is dropped when the
-// document goes instead (Unexpect).
+// (MinGW's runtime frees that storage first). The reference goes when the document goes
+// (Unexpect), or when the thread ends: a thread key's destructor is handed the arena
+// itself, and reads no storage of the ending thread.
 thread_local TDomArena* tExpected = nullptr;
+
+struct TExpectationKey {
+  pthread_key_t Key{};
+  bool Made = false;
+  TExpectationKey() {
+    Made = pthread_key_create(&Key,
+                              [](void* arena) { static_cast<TDomArena*>(arena)->Release(); }) == 0;
+  }
+};
+
+// Records the thread's expectation where the thread's end finds it (nothing without a key:
+// the keys of the system ran out).
+void KeepForThreadEnd(TDomArena* arena) noexcept {
+  static const TExpectationKey key;
+  if (key.Made) {
+    pthread_setspecific(key.Key, arena);
+  }
+}
 
 size_t RoundUp(size_t size, size_t step) {
   return (size + step - 1) / step * step;
@@ -66,6 +86,7 @@ void TDomArena::Expect(TDomArena* arena) noexcept {
   if (TDomArena* previous = std::exchange(tExpected, arena)) {
     previous->Release();
   }
+  KeepForThreadEnd(arena);
 }
 
 void TDomArena::Unexpect(TDomArena* arena) noexcept {
@@ -284,7 +305,7 @@ void TDomArena::UnregisterUserData(TDomNode* node) noexcept {
   FUserDataNodes[parts->UserDataSlot - 1] = nullptr;
   parts->UserDataSlot = 0;
   // Compacted once gaps are the majority, so that nodes coming and going stay linear.
-  if (++FUserDataGaps > 64 && FUserDataGaps * 2 > FUserDataNodes.size()) {
+  if (++FUserDataGaps > 64 && FUserDataGaps * 2 > FUserDataNodes.size() && !FUserDataSweep) {
     size_t kept = 0;
     for (TDomNode* entry : FUserDataNodes) {
       if (entry) {
@@ -297,18 +318,18 @@ void TDomArena::UnregisterUserData(TDomNode* node) noexcept {
   }
 }
 
-void TDomArena::AddLent(const void* node, TCustomOwnedObject* owner) {
-  FLentOwners.emplace(node, owner);
+void TDomArena::AddLent(const void* node, TDomCustomDocument* document) {
+  FLentOwners.emplace(node, document);
   AddRef();
 }
 
-TCustomOwnedObject* TDomArena::LentOwner(const void* node) const {
+TDomCustomDocument* TDomArena::LentDocument(const void* node) const {
   const auto found = FLentOwners.find(node);
   return found == FLentOwners.end() ? nullptr : found->second;
 }
 
-void TDomArena::SetLentOwner(const void* node, TCustomOwnedObject* owner) {
-  FLentOwners[node] = owner;
+void TDomArena::SetLentDocument(const void* node, TDomCustomDocument* document) {
+  FLentOwners[node] = document;
 }
 
 void TDomArena::RemoveLent(const void* node) noexcept {
@@ -330,9 +351,31 @@ void TDomArena::DocumentGone() noexcept {
   }
 }
 
+void TDomArena::EndOwnNodes(TDomNode* document) noexcept {
+  ForEachNodeBlock([&](TDomNode* node, size_t size) {
+    if (!FLentOwners.contains(node)) {
+      EraseRare(node);
+      FreeNode(node, size);
+    }
+  });
+  // The document and the nodes of others keep their user data, in their order.
+  size_t kept = 0;
+  for (TDomNode* node : FUserDataNodes) {
+    if (node && (node == document || FLentOwners.contains(node))) {
+      FUserDataNodes[kept] = node;
+      FindRare(node)->UserDataSlot = ++kept;
+    }
+  }
+  FUserDataNodes.resize(kept);
+  FUserDataGaps = 0;
+  FNames->Clear();
+}
+
 void TDomArena::ClearNodes(TDomNode* document) noexcept {
   if (!FLentOwners.empty()) {
-    return; // nodes of others live among them: the memory stays until the document goes
+    // Nodes of others live among this document's: the memory stays until the document goes.
+    EndOwnNodes(document);
+    return;
   }
   auto kept = FRare.extract(document);
   FRare.clear();

@@ -79,7 +79,9 @@ public:
   static TDomArena* OfNode(const void* node) { return HeaderOf(node).Arena; }
 
   // Calls visit(node) for the node in every block in use, in the order of storage.
-  template <class TVisit> void ForEachNode(TVisit visit) const;
+  template <class TVisit> void ForEachNode(TVisit visit) const {
+    ForEachNodeBlock([&](TDomNode* node, size_t) { visit(node); });
+  }
 
   // The block of the arena's document, its first block of data: clearing the document keeps
   // it. The arena is found from the document with OfDocument.
@@ -104,12 +106,15 @@ public:
   // them, last first.
   void RegisterUserData(TDomNode* node);
   void UnregisterUserData(TDomNode* node) noexcept;
-  template <class TVisit> void ForEachUserDataNodeLastFirst(TVisit visit) const;
+  // Calls visit(node) for each, last first. A visit may give nodes user data or take it
+  // (also by freeing them): nodes that get theirs meanwhile are not visited, nodes that lose
+  // it before their turn are not either.
+  template <class TVisit> void ForEachUserDataNodeLastFirst(TVisit visit);
 
-  // -- Nodes lent: made here for another owner (another document's, or none).
-  void AddLent(const void* node, TCustomOwnedObject* owner);
-  TCustomOwnedObject* LentOwner(const void* node) const;
-  void SetLentOwner(const void* node, TCustomOwnedObject* owner);
+  // -- Nodes lent: made here for another document (or for none), which they belong to.
+  void AddLent(const void* node, TDomCustomDocument* document);
+  TDomCustomDocument* LentDocument(const void* node) const;
+  void SetLentDocument(const void* node, TDomCustomDocument* document);
   void RemoveLent(const void* node) noexcept;
   size_t LentCount() const { return FLentOwners.size(); }
   // Nodes of this arena's document that live in another arena.
@@ -161,6 +166,10 @@ private:
   static size_t DataClassSize(size_t dataClass);
 
   void* NewGranule(TSlab& slab, size_t size);
+  // visit(node, block size) for every block in use; a visit may free its own block.
+  template <class TVisit> void ForEachNodeBlock(TVisit visit) const;
+  // Clearing while nodes of others live here: this document's own nodes go one by one.
+  void EndOwnNodes(TDomNode* document) noexcept;
   char* TakeSpan(size_t size);
   void NewDataSpan(size_t atLeast);
   void ReleaseMemory() noexcept;
@@ -184,6 +193,7 @@ private:
   std::unordered_map<const void*, std::unique_ptr<TDomRareParts>> FRare;
   std::vector<TDomNode*> FUserDataNodes; // none where a node left
   size_t FUserDataGaps = 0;
+  bool FUserDataSweep = false; // the list is being walked: no compaction
 
   static constexpr size_t kSpacesShared = 256; // a line break and up to 255 spaces
   static constexpr size_t kTabsShared = 64;    // or up to 63 tabs
@@ -193,11 +203,11 @@ private:
   TDomRef FTabs[kTabsShared + 1] = {};
   TDomRef FShort[kShortSlots] = {};
 
-  std::unordered_map<const void*, TCustomOwnedObject*> FLentOwners;
+  std::unordered_map<const void*, TDomCustomDocument*> FLentOwners;
   std::unordered_set<TDomNode*> FBorrowed;
 };
 
-template <class TVisit> void TDomArena::ForEachNode(TVisit visit) const {
+template <class TVisit> void TDomArena::ForEachNodeBlock(TVisit visit) const {
   for (size_t size = 0; size < kSlabs; ++size) {
     const TSlab& slab = FSlabs[size];
     const size_t blockSize = size * TDomRegion::kUnit;
@@ -213,7 +223,7 @@ template <class TVisit> void TDomArena::ForEachNode(TVisit visit) const {
                                     (TDomRegion::kGranule - kGranuleHeader) / blockSize * blockSize;
         for (char* block = granule + kGranuleHeader; block < end; block += blockSize) {
           if (!IsPoisoned(block) && *reinterpret_cast<void* const*>(block)) {
-            visit(reinterpret_cast<TDomNode*>(block));
+            visit(reinterpret_cast<TDomNode*>(block), blockSize);
           }
         }
       }
@@ -221,12 +231,15 @@ template <class TVisit> void TDomArena::ForEachNode(TVisit visit) const {
   }
 }
 
-template <class TVisit> void TDomArena::ForEachUserDataNodeLastFirst(TVisit visit) const {
-  for (auto node = FUserDataNodes.rbegin(); node != FUserDataNodes.rend(); ++node) {
-    if (*node) {
-      visit(*node);
+template <class TVisit> void TDomArena::ForEachUserDataNodeLastFirst(TVisit visit) {
+  // By index, and without compacting meanwhile: the list may grow and lose entries.
+  const bool sweeping = std::exchange(FUserDataSweep, true);
+  for (size_t i = FUserDataNodes.size(); i-- > 0;) {
+    if (i < FUserDataNodes.size() && FUserDataNodes[i]) {
+      visit(FUserDataNodes[i]);
     }
   }
+  FUserDataSweep = sweeping;
 }
 
 } // namespace velmora

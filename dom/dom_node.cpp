@@ -86,6 +86,12 @@ void TDomNode::confirmAdmission() {
   if (TCustomOwnedObject* owner = GetOwner()) {
     owner->beforeAddOwned(this);
   }
+  // A node made for another node joins that node's document all the same.
+  if (HasFlag(kForeignOwner)) {
+    if (TDomCustomDocument* document = FamilyDocument()) {
+      document->beforeAddOwned(this);
+    }
+  }
 }
 
 void TDomNode::setNodeValue(std::u16string_view value) {

@@ -238,9 +238,10 @@ void TDomAttr::BeforeDestruction(bool ownerGoes, TFirstFailure& failures) noexce
     const bool readOnly = element->isReadOnly();
     element->setReadOnly(false);
     failures.Run([&] { element->removeAttributeNode(this); });
-    // Whatever the removal met, the element must not keep an attribute that goes.
-    if (ownerElement()) {
-      element->detachAttribute(this);
+    // Whatever the removal met, no element may keep an attribute that goes (a handler may
+    // have put it on another).
+    if (TDomElement* holder = ownerElement()) {
+      holder->detachAttribute(this);
     }
     element->setReadOnly(readOnly);
   }
@@ -624,8 +625,11 @@ void TDomElement::RemoveAllAttributes(TFirstFailure& failures) noexcept {
   // From the last one, so that every removal takes the end of the list.
   while (TDomAttr* attr = lastAttribute()) {
     failures.Run([&] { removeAttributeNode(attr); });
-    if (attr->ownerElement()) {
+    TDomElement* holder = attr->ownerElement();
+    if (holder == this) {
       detachAttribute(attr);
+    } else if (holder) {
+      continue; // a handler gave it to another element: it is that one's now
     }
     attr->Free(failures);
   }

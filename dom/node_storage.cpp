@@ -77,7 +77,7 @@ void TDomNode::AdoptInRegion(TCustomOwnedObject* owner) {
   TDomArena* home = family ? family->arena() : nullptr;
   if (home != host || !home) {
     // Made in an arena other than its document's (or for no document): that arena keeps it.
-    host->AddLent(this, ownerNode ? nullptr : owner);
+    host->AddLent(this, family);
     SetFlag(kLent, true);
     if (home) {
       try {
@@ -122,15 +122,14 @@ TCustomOwnedObject* TDomNode::GetOwner() const {
     return FindRareParts()->Owner;
   }
   if (HasFlag(kOwnedByDocument)) {
-    return HasFlag(kLent) ? arena()->LentOwner(this) : TDomArena::HeaderOf(this).Document;
+    return HasFlag(kLent) ? arena()->LentDocument(this) : TDomArena::HeaderOf(this).Document;
   }
   return nullptr;
 }
 
 TDomCustomDocument* TDomNode::ownerDocument() const {
   if (HasFlag(kOwnedByDocument)) {
-    return HasFlag(kLent) ? static_cast<TDomCustomDocument*>(arena()->LentOwner(this))
-                          : TDomArena::HeaderOf(this).Document;
+    return HasFlag(kLent) ? arena()->LentDocument(this) : TDomArena::HeaderOf(this).Document;
   }
   return foreignOwnerDocument();
 }
@@ -139,13 +138,12 @@ TDomCustomDocument* TDomNode::FamilyDocument() const {
   if (kind() == nkDocument) {
     return static_cast<TDomCustomDocument*>(const_cast<TDomNode*>(this));
   }
-  for (const TCustomOwnedObject* owner = GetOwner(); owner; owner = owner->GetOwner()) {
-    if (owner->isDocumentObject()) {
-      return static_cast<TDomCustomDocument*>(const_cast<TCustomOwnedObject*>(owner));
-    }
-    if (!owner->inRegion()) {
-      return nullptr;
-    }
+  if (HasFlag(kOwnedByDocument)) {
+    return ownerDocument();
+  }
+  if (HasFlag(kForeignOwner)) {
+    // Made in its family's arena, or lent by another arena, which keeps the family.
+    return HasFlag(kLent) ? arena()->LentDocument(this) : TDomArena::HeaderOf(this).Document;
   }
   return nullptr;
 }
@@ -171,8 +169,9 @@ void TDomNode::removeOwned(TCustomOwnedObject* object) noexcept {
     TCustomOwnedObject::removeOwned(object);
     return;
   }
+  // The node knows its family itself: this owner may have left its own owner already.
   auto* node = static_cast<TDomNode*>(object);
-  if (TDomCustomDocument* family = FamilyDocument()) {
+  if (TDomCustomDocument* family = node->FamilyDocument()) {
     node->LeaveFamily(family);
   }
   TDomRareParts* parts = FindRareParts();
@@ -243,7 +242,7 @@ void TDomNode::LeaveOwner() noexcept {
     LeaveFamily(document);
     --document->FOwnedNodes;
     if (HasFlag(kLent)) {
-      arena()->SetLentOwner(this, nullptr);
+      arena()->SetLentDocument(this, nullptr);
     }
     SetFlag(kOwnedByDocument, false);
   }
@@ -321,6 +320,7 @@ void TDomNode::ChildListChanged() noexcept {
       static_cast<TChildNodeList*>(rare->ChildNodes.get())->Changed();
     }
     rare->ChildPositions.reset();
+    rare->LongWalks = 0;
   }
 }
 
@@ -330,7 +330,10 @@ const TChildPositions* TDomNode::ChildPositions(bool make) const {
     return rare ? rare->ChildPositions.get() : nullptr;
   }
   TDomRareParts& rare = const_cast<TDomNode*>(this)->RareParts();
-  if (!rare.ChildPositions) {
+  const_cast<TDomNode*>(this)->SetFlag(kHasChildView, true); // hears of changes from here
+  // Counting every position costs far more than one walk: a list changed between every two
+  // questions is walked, one asked again and again counts its positions.
+  if (!rare.ChildPositions && ++rare.LongWalks >= 2) {
     auto positions = std::make_unique<TChildPositions>();
     uint32_t index = 0;
     for (const TCustomOwnedNode* child = firstTreeChild(); child;
@@ -338,7 +341,6 @@ const TChildPositions* TDomNode::ChildPositions(bool make) const {
       positions->emplace(child, index++);
     }
     rare.ChildPositions = std::move(positions);
-    const_cast<TDomNode*>(this)->SetFlag(kHasChildView, true);
   }
   return rare.ChildPositions.get();
 }

@@ -236,14 +236,15 @@ void TCustomOwnedNode::checkHierarchy(const TCustomOwnedNode* node) const {
 }
 
 void TCustomOwnedNode::checkWritable() const {
-  if (isReadOnly()) {
+  // A node that goes keeps its children until they go with it, whatever a handler asks.
+  if (isReadOnly() || HasFlag(kGoing)) {
     raiseTreeError(teNoModificationAllowed);
   }
 }
 
 void TCustomOwnedNode::checkSourceWritable(const TCustomOwnedNode* node) const {
   const TCustomOwnedNode* parent = node->treeParent();
-  if (parent && parent->isReadOnly()) {
+  if ((parent && (parent->isReadOnly() || parent->HasFlag(kGoing))) || node->HasFlag(kGoing)) {
     raiseTreeError(teNoModificationAllowed);
   }
 }
@@ -372,6 +373,7 @@ TCustomOwnedNode* TCustomOwnedNode::removeChildNode(TCustomOwnedNode* node) {
   checkAssigned(node);
   checkWritable();
   checkIsChild(node);
+  checkSourceWritable(node);
   hookBeforeRemove(node);
   unlink(node);
   hookAfterRemove(node);
@@ -384,6 +386,7 @@ TCustomOwnedNode* TCustomOwnedNode::replaceChildNode(TCustomOwnedNode* newNode,
   checkAssigned(oldNode);
   checkInsertable(newNode);
   checkIsChild(oldNode);
+  checkSourceWritable(oldNode);
   if (newNode == oldNode) {
     return oldNode;
   }
@@ -432,6 +435,9 @@ void TCustomOwnedNode::SubtreesFreeing(TCustomOwnedNode*, TCustomOwnedNode*) noe
 void TCustomOwnedNode::SubtreesFreed() noexcept {}
 
 void TCustomOwnedNode::Release(TFirstFailure& failures) noexcept {
+  if (HasFlag(kGoing)) {
+    return; // a handler asks again for a node that goes already
+  }
   TCustomOwnedNode* self = this;
   FreeNodes(std::span<TCustomOwnedNode* const>(&self, 1), failures);
 }
@@ -450,6 +456,9 @@ void TCustomOwnedNode::FreeNodes(std::span<TCustomOwnedNode* const> nodes,
         runStart = i;
       }
     }
+  }
+  for (TCustomOwnedNode* node : nodes) {
+    node->SetFlag(kGoing, true);
   }
   for (auto node = nodes.rbegin(); node != nodes.rend(); ++node) {
     (*node)->BeforeDestruction(false, failures);
@@ -477,11 +486,13 @@ void TCustomOwnedNode::DestroyContents(TFirstFailure& failures) noexcept {
 
 void TCustomOwnedNode::FreeDescendants(TFirstFailure& failures) noexcept {
   // Each descendant hears of its end when the walk reaches it (while its subtree is whole)
-  // and goes when its last child has gone; children go last first.
+  // and goes when its last child has gone; children go last first. Reached, it goes: no
+  // handler can move it or change its children any more (checkWritable).
   TCustomOwnedNode* node = this;
   while (true) {
     if (node->hasTreeChildren()) {
       node = node->lastTreeChild();
+      node->SetFlag(kGoing, true);
       node->BeforeDestruction(false, failures);
       continue;
     }

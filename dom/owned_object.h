@@ -224,6 +224,8 @@ protected:
     kHasAttributeView = 1u << 21,
     kHasAttributeIndex = 1u << 22,
     kHasExtra = 1u << 23, // a kind's own rare part (live lists, a doctype's texts)
+    // 1u << 24: a DOM node's own (dom/dom_node.h)
+    kGoing = 1u << 25, // being freed: a Free() of it meanwhile (from a handler) is that one
   };
   void SetFlag(uint32_t flag, bool on) { FFlags = on ? FFlags | flag : FFlags & ~flag; }
   bool HasFlag(uint32_t flag) const { return (FFlags & flag) != 0; }
@@ -236,8 +238,9 @@ protected:
   virtual void hookAfterClear();
   // The child list of this node changed, and it has a view that counts positions.
   virtual void ChildListChanged() noexcept {}
-  // The kept positions of the children, with make counted now if none are kept (the node
-  // then hears of the changes of its child list); none for a node that keeps none.
+  // The kept positions of the children; with make, after a long walk, counted now if the
+  // list was walked long before since it last changed (the node then hears of its changes);
+  // none when there are none.
   virtual const TChildPositions* ChildPositions(bool make) const {
     static_cast<void>(make);
     return nullptr;

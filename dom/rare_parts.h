@@ -44,6 +44,7 @@ struct TDomRareParts {
   size_t UserDataSlot = 0; // place among the arena's nodes with user data (0: none)
   std::unique_ptr<TDomNodeList> ChildNodes;
   std::unique_ptr<TChildPositions> ChildPositions;
+  uint32_t LongWalks = 0; // long walks along the children since their list changed
   std::unique_ptr<TDomNamedNodeMap> Attributes;
   std::unique_ptr<TDomAttributeIndex> AttributeIndex;
   std::unique_ptr<TDomRareExtra> Extra;

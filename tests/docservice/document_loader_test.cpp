@@ -143,6 +143,8 @@ const TLoadCase kLoadCases[] = {
      "<!DOCTYPE a [<!ENTITY e '<p:b p:c=\"&#38;#9;\"/>'>]><a xmlns:p='urn:p'>&e;&e;</a>",
      "<a xmlns:p=\"urn:p\"><p:b{urn:p} p:c=\"&#x9;\"></p:b><p:b{urn:p} p:c=\"&#x9;\"></p:b></a>"},
     {"MalformedReplacementText", "<!DOCTYPE a [<!ENTITY e '<b>'>]><a>&e;</a>", "!Parser error."},
+    {"DoctypeInAReplacementText", "<!DOCTYPE a [<!ENTITY e '<!DOCTYPE x>'>]><a>&e;</a>",
+     "!Parser error."},
     {"RecursiveEntities", "<!DOCTYPE a [<!ENTITY e '&f;'><!ENTITY f 'x&e;'>]><a>&e;</a>",
      "!Parser error."},
     // Nothing external is read: such content would be missing.
@@ -192,6 +194,17 @@ TEST_F(DocumentLoaderTest, DeclarationsAreUsedAsTheDocumentIsRead) {
   }
   EXPECT_EQ(failsWith(laughs + "]><a>&e30;</a>"), ekRecursiveEntity);
   EXPECT_EQ(reports.back().second, "expansion limit reached");
+  // Repeated references: the nodes an expansion made earn no allowance for the next one.
+  NarrowString repeated = "<!DOCTYPE a [<!ENTITY x0 '<x/><x/><x/><x/><x/><x/><x/><x/><x/><x/>'>";
+  for (int i = 1; i <= 4; ++i) {
+    const NarrowString inner = "&x" + std::to_string(i - 1) + ";";
+    NarrowString ten;
+    for (int j = 0; j < 10; ++j) {
+      ten += inner;
+    }
+    repeated += "<!ENTITY x" + std::to_string(i) + " '" + ten + "'>";
+  }
+  EXPECT_EQ(failsWith(repeated + "]><a>&x4;&x4;&x4;</a>"), ekRecursiveEntity);
   // References nested past the deepest allowed.
   NarrowString deep = "<!DOCTYPE a [<!ENTITY e0 'x'>";
   for (int i = 1; i <= 300; ++i) {
@@ -325,6 +338,11 @@ TEST_F(DocumentLoaderTest, FilesAreReadInBuffersAndTheirTextWhenAskedFor) {
     EXPECT_EQ(FService->LastXmlSource(), text);
     EXPECT_EQ(fromFile, Picture(FService->LoadFromText(text, ptXml)));
   }
+  // A file that changed since its load no longer holds the text of the load.
+  folder.WriteFile("changing.lmc", "<a/>");
+  FService->LoadFromFile(folder.File("changing.lmc"), ptXml);
+  folder.WriteFile("changing.lmc", "<b>other</b>");
+  EXPECT_THROW(FService->LastSource(), EReadError);
   // The text of the last load, asked for after the next has begun to be read from a file.
   FService->LoadFromText("<a/>", ptXml);
   folder.WriteFile("small.lmc", "<b/>");
