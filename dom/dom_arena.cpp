@@ -28,8 +28,11 @@ struct TExpectationKey {
   pthread_key_t Key{};
   bool Made = false;
   TExpectationKey() {
-    Made = pthread_key_create(&Key,
-                              [](void* arena) { static_cast<TDomArena*>(arena)->Release(); }) == 0;
+    Made = pthread_key_create(&Key, [](void* arena) {
+             if (arena) { // some runtimes (MinGW's) call it with none as well
+               static_cast<TDomArena*>(arena)->Release();
+             }
+           }) == 0;
   }
 };
 
