@@ -1,16 +1,19 @@
 # The two commands a newcomer needs: `make run` and `make test`; the native Windows
 # programs: `make windows` and `make test-windows` (cross-built, tested under Wine).
-.PHONY: all deps run gui test release windows test-windows bench bench-convert fuzz format clean
+.PHONY: all deps run gui test release windows test-windows package package-windows bench bench-convert fuzz \
+        format clean
 
 all: release
 
 deps:
 	@scripts/install-deps
 
-# Every test under the sanitizers, then the hostile inputs against the optimised programs.
+# Every test under the sanitizers, then the hostile inputs against the optimised programs,
+# then the Debian package made, unpacked and run.
 test: deps
 	cmake --workflow --preset test
 	cmake --workflow --preset robustness
+	cmake --workflow --preset package-check
 
 release: deps
 	cmake --preset release
@@ -23,14 +26,26 @@ windows: deps
 test-windows: deps
 	cmake --workflow --preset test-windows
 
+# The Debian package (build/release/packages/velmora_*.deb) from the release tree.
+package: deps
+	cmake --workflow --preset package
+
+# The Windows ZIP and installer (build/windows/packages/velmora-*-win64.zip and .exe).
+package-windows: deps
+	cmake --workflow --preset package-windows
+
 # Converts the sample backup on the command line: its list, then the address file's head.
-run: release
+run: deps
+	cmake --preset release
+	cmake --build --preset release --target velmora-convert
 	build/release/cli/velmora-convert --list examples/Mobius.lmc
 	build/release/cli/velmora-convert --force -o build/release/BUCH.ADR examples/Mobius.lmc
 	@echo "build/release/BUCH.ADR (Windows-1252), first lines:"
 	@head -n 5 build/release/BUCH.ADR | iconv -f WINDOWS-1252 -t UTF-8
 
-gui: release
+gui: deps
+	cmake --preset release
+	cmake --build --preset release --target velmora
 	build/release/app/qt/velmora
 
 bench: release
