@@ -126,6 +126,18 @@ void TfrmMain::ExportButtonClicked() noexcept {
   RunCommand(&TfrmMain::btnExportClick);
 }
 
+void TfrmMain::FileDropped(TMainPage page, const NarrowString& path) noexcept {
+  if (FCommandRunning || (page != tsLMC && page != tsOutput)) {
+    return;
+  }
+  Application().Guard([&] {
+    FView.SetFileNameText(page == tsLMC ? feLMCFile : feOutFile, QuotedFileNameForField(path));
+  });
+  if (page == tsLMC) {
+    ImportButtonClicked();
+  }
+}
+
 void TfrmMain::RunCommand(void (TfrmMain::*command)()) noexcept {
   // Events processed inside a command could start another one, which would clear rows the
   // running command still uses.

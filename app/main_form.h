@@ -29,6 +29,9 @@ public:
   void ImportButtonClicked() noexcept;
   void ExportButtonClicked() noexcept;
   bool CommandRunning() const { return FCommandRunning; }
+  // A file dropped on the window: on the import page it is imported, on the export page it
+  // becomes the address file; on the other page, or while a command runs, nothing happens.
+  void FileDropped(TMainPage page, const NarrowString& path) noexcept;
 
   // Handlers.
   void FormCreate();

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QMimeData>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -30,8 +32,18 @@ namespace velmora {
 
 namespace {
 
+// The status panels' widths at the start; each grows to show its whole text.
+constexpr int kStatusPanelWidths[2] = {150, 50};
+constexpr int kStatusTextPadding = 6;
+
 QString Q(const NarrowString& text) {
   return QString::fromStdString(text);
+}
+
+// The one local file a drag carries; empty for several files, or anything else.
+QString DroppedFile(const QMimeData* data) {
+  const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+  return urls.size() == 1 && urls.front().isLocalFile() ? urls.front().toLocalFile() : QString();
 }
 
 QLabel* CreateLabel(QWidget* page, const char* name, const char* caption, int left, int top,
@@ -93,6 +105,8 @@ QWidget* TQtMainWindow::CreateImportPage() {
   FLMCFile->setGeometry(120, 12, 225, 21);
   FLMCFile->setText(QStringLiteral("Mobius.lmc"));
   CreateLabel(page, "Label1", "&Mobius Backup-File:", 8, 16, FLMCFile);
+  FImportPage = page;
+  AcceptFileDrops(page, FLMCFile);
   FImportButton = CreateCommandButton(page, "btnImport", ImportIcon());
   connect(FImportButton, &QToolButton::clicked, this, [this] {
     if (FForm) {
@@ -146,6 +160,8 @@ QWidget* TQtMainWindow::CreateOutputPage() {
   FCountryCode->setGeometry(288, 40, 57, 21);
   CreateLabel(page, "Label2", "&Phoner Adress File:", 8, 16, FOutFile);
   CreateLabel(page, "Label3", "&Country Code:", 8, 44, FCountryCode);
+  FOutputPage = page;
+  AcceptFileDrops(page, FOutFile);
   FExportButton = CreateCommandButton(page, "btnExport", ExportIcon());
   connect(FExportButton, &QToolButton::clicked, this, [this] {
     if (FForm) {
@@ -155,15 +171,20 @@ QWidget* TQtMainWindow::CreateOutputPage() {
   return page;
 }
 
+void TQtMainWindow::AcceptFileDrops(QWidget* page, TFileNameEdit* field) {
+  page->setAcceptDrops(true);
+  page->installEventFilter(this);
+  field->setAcceptDrops(false);
+}
+
 void TQtMainWindow::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName("sbStatus");
   bar->setFixedHeight(19);
-  const int widths[2] = {150, 50};
   for (int i = 0; i < 2; ++i) {
     FStatusPanels[i] = new QLabel(bar);
     FStatusPanels[i]->setObjectName(QStringLiteral("sbStatusPanel%1").arg(i));
-    FStatusPanels[i]->setFixedWidth(widths[i]);
+    FStatusPanels[i]->setFixedWidth(kStatusPanelWidths[i]);
     FStatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     bar->addWidget(FStatusPanels[i]);
   }
@@ -337,7 +358,12 @@ TRowData TQtMainWindow::RowData(int row) const {
 
 void TQtMainWindow::SetStatusText(int panel, const NarrowString& text) {
   if (panel == 0 || panel == 1) {
-    FStatusPanels[panel]->setText(Q(text));
+    QLabel* label = FStatusPanels[panel];
+    label->setText(Q(text));
+    // A panel is never narrower than at the start, and wide enough for its whole text.
+    const int textWidth = label->fontMetrics().horizontalAdvance(label->text()) +
+                          2 * (label->frameWidth() + label->margin()) + kStatusTextPadding;
+    label->setFixedWidth(std::max(kStatusPanelWidths[panel], textWidth));
   }
 }
 
@@ -399,8 +425,25 @@ void TQtMainWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool TQtMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FImportPage || watched == FOutputPage) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      drag->setAccepted(!DroppedFile(drag->mimeData()).isEmpty());
+      return true;
+    }
+    if (event->type() == QEvent::Drop) {
+      auto* drop = static_cast<QDropEvent*>(event);
+      const QString file = DroppedFile(drop->mimeData());
+      if (file.isEmpty() || !FForm) {
+        return false;
+      }
+      drop->acceptProposedAction();
+      FForm->FileDropped(watched == FImportPage ? tsLMC : tsOutput, file.toStdString());
+      return true;
+    }
+  }
   // Tool tips only for cell texts that the column cuts off.
-  if (watched == FSelectList->viewport() && event->type() == QEvent::ToolTip) {
+  if (FSelectList && watched == FSelectList->viewport() && event->type() == QEvent::ToolTip) {
     const auto* help = static_cast<QHelpEvent*>(event);
     const QModelIndex index = FSelectList->indexAt(help->pos());
     if (index.isValid()) {

@@ -69,10 +69,14 @@ private:
   QWidget* CreateSelectPage();
   QWidget* CreateOutputPage();
   void CreateStatusBar();
+  // The page takes dropped files; its field leaves them to it rather than take their URLs.
+  void AcceptFileDrops(QWidget* page, TFileNameEdit* field);
   TFileNameEdit* Field(TFileNameField field) const;
 
   TfrmMain* FForm = nullptr;
   QTabWidget* FPages = nullptr;
+  QWidget* FImportPage = nullptr;
+  QWidget* FOutputPage = nullptr;
   TFileNameEdit* FLMCFile = nullptr;
   TFileNameEdit* FOutFile = nullptr;
   QToolButton* FImportButton = nullptr;

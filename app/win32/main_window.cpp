@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <climits>
 
 #include "app/main_form.h"
@@ -18,6 +19,13 @@ constexpr const char* kPageClass = "TVelmoraPage";
 constexpr int kClientWidth = 392;
 constexpr int kClientHeight = 173;
 constexpr int kStatusHeight = 19;
+// The status panels' widths at the start; each grows to show its whole text.
+constexpr int kStatusPanelWidths[2] = {150, 50};
+// What a panel needs beside its text: its borders and the margin before the text.
+constexpr int kStatusTextPadding = 8;
+// The margins beside a tab's caption (the control's defaults are 6 and 3).
+constexpr int kTabPadding = 4;
+constexpr int kTabVerticalPadding = 3;
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 
 const char* const kPageCaptions[3] = {"1 - Import from Mobius", "2 - Select Contacts",
@@ -134,6 +142,9 @@ LRESULT TWin32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
   case WM_SIZE:
     Layout();
     return 0;
+  case WM_DROPFILES:
+    HandleDroppedFiles(reinterpret_cast<HDROP>(wParam));
+    return 0;
   case WM_SYSCOMMAND:
     // The commands of entries added to the system menu come as they were given.
     for (const int command : FSystemCommands) {
@@ -201,6 +212,20 @@ void TWin32MainWindow::HandleNotify(const NMHDR& header) {
   }
 }
 
+void TWin32MainWindow::HandleDroppedFiles(HDROP drop) {
+  // One file at a time: several dropped together are left alone.
+  NarrowString path;
+  if (::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) == 1) {
+    path.resize(::DragQueryFileA(drop, 0, nullptr, 0));
+    ::DragQueryFileA(drop, 0, path.data(), static_cast<UINT>(path.size() + 1));
+  }
+  ::DragFinish(drop);
+  if (!path.empty() && FForm) {
+    const auto page = static_cast<TMainPage>(::SendMessageA(FPages, TCM_GETCURSEL, 0, 0));
+    FForm->FileDropped(page, path);
+  }
+}
+
 void TWin32MainWindow::CreateControls() {
   const HDC screen = ::GetDC(nullptr);
   const int pixelsPerInch = ::GetDeviceCaps(screen, LOGPIXELSY);
@@ -225,6 +250,9 @@ void TWin32MainWindow::CreateControls() {
     ::SendMessageA(FPages, TCM_INSERTITEMA, static_cast<WPARAM>(i),
                    reinterpret_cast<LPARAM>(&item));
   }
+  // The default margins beside a caption make the three tabs wider than the window at
+  // 96 dpi, and the control would scroll them.
+  ::SendMessageA(FPages, TCM_SETPADDING, 0, MAKELPARAM(kTabPadding, kTabVerticalPadding));
   FButtonImages = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
   ImageList_AddIcon(FButtonImages, CreateImportIcon());
   ImageList_AddIcon(FButtonImages, CreateExportIcon());
@@ -232,6 +260,7 @@ void TWin32MainWindow::CreateControls() {
   CreateSelectPage();
   CreateOutputPage();
   CreateStatusBar();
+  ::DragAcceptFiles(FWindow, TRUE);
   Layout();
   ShowPage(0);
 }
@@ -336,7 +365,13 @@ void TWin32MainWindow::CreateStatusBar() {
                         WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN,
                         0, 0, 0, 0, FWindow, reinterpret_cast<HMENU>(idStatus), FInstance, nullptr);
   ::SendMessageA(FStatus, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
-  const int edges[2] = {150, 200}; // panels of 150 and 50 pixels
+  FStatusWidths[0] = kStatusPanelWidths[0];
+  FStatusWidths[1] = kStatusPanelWidths[1];
+  SetStatusPanelWidths();
+}
+
+void TWin32MainWindow::SetStatusPanelWidths() {
+  const int edges[2] = {FStatusWidths[0], FStatusWidths[0] + FStatusWidths[1]};
   ::SendMessageA(FStatus, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
 }
 
@@ -569,10 +604,20 @@ TRowData TWin32MainWindow::RowData(int row) const {
 }
 
 void TWin32MainWindow::SetStatusText(int panel, const NarrowString& text) {
-  if (panel == 0 || panel == 1) {
-    ::SendMessageA(FStatus, SB_SETTEXTA, static_cast<WPARAM>(panel),
-                   reinterpret_cast<LPARAM>(text.c_str()));
+  if (panel != 0 && panel != 1) {
+    return;
   }
+  ::SendMessageA(FStatus, SB_SETTEXTA, static_cast<WPARAM>(panel),
+                 reinterpret_cast<LPARAM>(text.c_str()));
+  // A panel grows to show its whole text and goes back to its first width after.
+  SIZE extent = {};
+  const HDC dc = ::GetDC(FStatus);
+  const HGDIOBJ oldFont = ::SelectObject(dc, FFont);
+  ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  ::SelectObject(dc, oldFont);
+  ::ReleaseDC(FStatus, dc);
+  FStatusWidths[panel] = std::max(kStatusPanelWidths[panel], int{extent.cx} + kStatusTextPadding);
+  SetStatusPanelWidths();
 }
 
 NarrowString TWin32MainWindow::FileNameText(TFileNameField field) const {

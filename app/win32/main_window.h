@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <vector>
 
@@ -71,6 +72,8 @@ private:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void HandleCommand(int id, int code);
   void HandleNotify(const NMHDR& header);
+  // A file dropped on the window goes to the form with the page shown.
+  void HandleDroppedFiles(HDROP drop);
   void CreateControls();
   HWND CreatePage(int id);
   void CreateImportPage();
@@ -80,6 +83,7 @@ private:
                            const char* text);
   HWND CreateCommandButton(HWND page, int barId, int commandId);
   void CreateStatusBar();
+  void SetStatusPanelWidths();
   void Layout();
   void ShowPage(int index);
   void Browse(TFileNameField field);
@@ -91,6 +95,8 @@ private:
   HWND FPages = nullptr;
   HWND FPage[3] = {nullptr, nullptr, nullptr};
   HWND FStatus = nullptr;
+  // The status panels' widths: at least those of the start, and wide enough for their texts.
+  int FStatusWidths[2] = {};
   HFONT FFont = nullptr;
   HIMAGELIST FButtonImages = nullptr;
   TfrmMain* FForm = nullptr;

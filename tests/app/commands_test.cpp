@@ -135,6 +135,35 @@ INSTANTIATE_TEST_SUITE_P(
                       TFailedImport{"<Data><Folder name='A'/><x:Folder name='B'/></Data>",
                                     "Parser error."}));
 
+// A file dropped on the import page is imported; on the export page it becomes the address
+// file; on the list page, or while a command runs, it is ignored.
+TEST_F(CommandsTest, ADroppedFileActsByThePageItFallsOn) {
+  FFolder.WriteFile("My Backup.lmc", kBackupFile);
+  const NarrowString dropped = FFolder.File("My Backup.lmc");
+  FView.Fields[feLMCFile] = "Mobius.lmc";
+  FForm->FileDropped(tsSelect, dropped);
+  EXPECT_EQ(FView.Fields[feLMCFile], "Mobius.lmc");
+  EXPECT_TRUE(FView.Rows.empty());
+
+  FForm->FileDropped(tsLMC, dropped);
+  EXPECT_EQ(FView.Fields[feLMCFile], "\"" + dropped + "\"");
+  EXPECT_EQ(RowTexts(), (std::vector<NarrowString>{"A/1", "A/2", "/4 [x]"}));
+  EXPECT_EQ(FView.ActivePage, tsSelect);
+
+  FForm->FileDropped(tsOutput, FFolder.File("Out.ADR"));
+  EXPECT_EQ(FView.Fields[feOutFile], FFolder.File("Out.ADR"));
+  EXPECT_EQ(FView.ActivePage, tsSelect);
+  EXPECT_FALSE(FileExists(FFolder.File("Out.ADR")));
+
+  // A drop while the import processes events is not a second command.
+  FView.Rows.clear();
+  FView.OnProcessMessages = [&] { FForm->FileDropped(tsOutput, FFolder.File("Later.ADR")); };
+  FForm->FileDropped(tsLMC, dropped);
+  EXPECT_EQ(FView.Fields[feOutFile], FFolder.File("Out.ADR"));
+  EXPECT_EQ(FView.Rows.size(), 3u);
+  EXPECT_TRUE(FView.ErrorBoxes.empty());
+}
+
 TEST_F(CommandsTest, ABackupFileWithADocumentTypeImportsCompletely) {
   const NarrowString backup = kBackupFile;
   const size_t afterDeclaration = backup.find("?>") + 2;

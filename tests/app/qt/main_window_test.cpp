@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -308,6 +309,12 @@ TEST_F(QtWindowTest, AConversionAsAPersonDoesIt) {
   EXPECT_EQ(list->currentItem(), list->topLevelItem(5));
   EXPECT_EQ(Control<QLabel>("sbStatusPanel0")->text(), "Handy Büro");
   EXPECT_EQ(Control<QLabel>("sbStatusPanel1")->text(), "2026-03-02 12:02");
+  // Each panel shows its whole text: the date is wider than the panel's first 50 pixels.
+  for (const char* name : {"sbStatusPanel0", "sbStatusPanel1"}) {
+    auto* panel = Control<QLabel>(name);
+    EXPECT_GE(panel->contentsRect().width(),
+              panel->fontMetrics().horizontalAdvance(panel->text())) << name;
+  }
 
   // A click on another row and back on the last one.
   for (int row : {1, 5}) {
@@ -339,6 +346,45 @@ TEST_F(QtWindowTest, AConversionAsAPersonDoesIt) {
   EXPECT_EQ(answer.Text, "Parser error.");
   EXPECT_EQ(list->topLevelItemCount(), 0);
   EXPECT_EQ(Control<QTabWidget>("pgMain")->currentIndex(), 2);
+}
+
+// Drags the files onto a page and drops them there; whether the page took the drag.
+bool DropFiles(QWidget* page, const QStringList& files) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QString& file : files) {
+    urls.append(QUrl::fromLocalFile(file));
+  }
+  data.setUrls(urls);
+  QDragEnterEvent enter(QPoint(60, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page, &enter);
+  if (!enter.isAccepted()) {
+    return false;
+  }
+  QDropEvent drop(QPointF(60, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page, &drop);
+  return true;
+}
+
+TEST_F(QtWindowTest, AFileDroppedOnThePagesIsImportedOrBecomesTheAddressFile) {
+  using testing::ReadWholeFile;
+  using testing::TestDataFile;
+  FFolder.WriteFile("My Backup.lmc", ReadWholeFile(TestDataFile("../../examples/Mobius.lmc")));
+  const QString backup = QString::fromStdString(FFolder.File("My Backup.lmc"));
+  auto* list = Control<QTreeWidget>("lvSelect");
+  ASSERT_TRUE(list);
+
+  EXPECT_FALSE(DropFiles(Control<QWidget>("tsLMC"), {backup, backup}));
+  EXPECT_TRUE(DropFiles(Control<QWidget>("tsLMC"), {backup}));
+  EXPECT_EQ(Control<QLineEdit>("feLMCFile")->text(), "\"" + backup + "\"");
+  EXPECT_EQ(list->topLevelItemCount(), 6);
+  EXPECT_EQ(Control<QTabWidget>("pgMain")->currentIndex(), 1);
+
+  // Dropped on the field, the file goes to the page, not into the field's text.
+  const QString addressFile = QString::fromStdString(FFolder.File("BUCH.ADR"));
+  EXPECT_TRUE(DropFiles(Control<QLineEdit>("feOutFile"), {addressFile}));
+  EXPECT_EQ(Control<QLineEdit>("feOutFile")->text(), addressFile);
+  EXPECT_EQ(Control<QTabWidget>("pgMain")->currentIndex(), 1);
 }
 
 TEST(FileDialogFilter, DescriptionsAndPatternsBecomeQtFilters) {

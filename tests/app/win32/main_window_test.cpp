@@ -1,8 +1,11 @@
 #include "app/win32/main_window.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +40,18 @@ NarrowString TextOf(HWND window) {
 
 // Runs action on the modal dialog that the call opens, from inside its message loop; a
 // dialog that is still open after 10 s is ended, so that a failing test cannot hang.
+// The width of a text in the font of a control.
+int TextWidth(HWND control, const NarrowString& text) {
+  const HDC dc = ::GetDC(control);
+  const HGDIOBJ oldFont =
+      ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0)));
+  SIZE extent = {};
+  ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  ::SelectObject(dc, oldFont);
+  ::ReleaseDC(control, dc);
+  return extent.cx;
+}
+
 class TModalDialogAction {
 public:
   explicit TModalDialogAction(std::function<void(HWND)> action) {
@@ -142,6 +157,13 @@ TEST_F(Win32WindowTest, ControlsHaveTheDesignedLayout) {
     ::SendMessageA(Pages(), TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     EXPECT_STREQ(text, tabs[i]);
   }
+  // The three tabs fit side by side: the control needs no scroll arrows.
+  RECT lastTab = {};
+  ::SendMessageA(Pages(), TCM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&lastTab));
+  RECT pagesClient;
+  ::GetClientRect(Pages(), &pagesClient);
+  EXPECT_LE(lastTab.right, pagesClient.right);
+  EXPECT_EQ(::FindWindowExA(Pages(), nullptr, UPDOWN_CLASSA, nullptr), nullptr);
   EXPECT_EQ(::SendMessageA(Pages(), TCM_GETCURSEL, 0, 0), 0);
   EXPECT_TRUE(::IsWindowVisible(Page(idPageLMC)));
 
@@ -277,6 +299,14 @@ TEST_F(Win32WindowTest, RowsFieldsAndPagesThroughTheView) {
   char status[32] = {};
   ::SendMessageA(::GetDlgItem(Main(), idStatus), SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(status));
   EXPECT_STREQ(status, "Jörg");
+  // A panel grows to show a text wider than itself, and goes back after.
+  FWindow->SetStatusText(1, "2026-03-02 12:02");
+  int edges[2] = {};
+  ::SendMessageA(::GetDlgItem(Main(), idStatus), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+  EXPECT_GE(edges[1] - edges[0], TextWidth(::GetDlgItem(Main(), idStatus), "2026-03-02 12:02"));
+  FWindow->SetStatusText(1, "1");
+  ::SendMessageA(::GetDlgItem(Main(), idStatus), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+  EXPECT_EQ(edges[1] - edges[0], 50);
 
   FWindow->SetFileNameText(feOutFile, "\"C:\\a b\\BUCH.ADR\"");
   EXPECT_EQ(TextOf(Control(idPageOutput, idOutFile)), "\"C:\\a b\\BUCH.ADR\"");
@@ -303,6 +333,43 @@ TEST_F(Win32WindowTest, RowsFieldsAndPagesThroughTheView) {
   EXPECT_FALSE(::SendMessageA(Control(idPageLMC, idImportBar), TB_ISBUTTONENABLED, idImport, 0));
   FWindow->SetCommandsEnabled(true);
   EXPECT_TRUE(::SendMessageA(Control(idPageOutput, idExportBar), TB_ISBUTTONENABLED, idExport, 0));
+}
+
+// What the shell hands a window when files are dropped on it.
+HDROP DroppedFiles(const std::vector<NarrowString>& paths) {
+  NarrowString names;
+  for (const NarrowString& path : paths) {
+    names += path;
+    names += '\0';
+  }
+  names += '\0';
+  const HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + names.size());
+  auto* header = static_cast<DROPFILES*>(::GlobalLock(memory));
+  header->pFiles = sizeof(DROPFILES);
+  std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), names.data(), names.size());
+  ::GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+TEST_F(Win32WindowTest, AFileDroppedOnThePagesIsImportedOrBecomesTheAddressFile) {
+  FFolder.WriteFile("My Backup.lmc", "<Data><Folder name='A'><Folder name='1'>"
+                                     "<Folder name='Contacts'/></Folder></Folder></Data>");
+  const NarrowString backup = FFolder.File("My Backup.lmc");
+  const HWND list = Control(idPageSelect, idSelectList);
+  FWindow->SetActivePage(tsLMC);
+  ::SendMessageA(Main(), WM_DROPFILES, reinterpret_cast<WPARAM>(DroppedFiles({backup, backup})), 0);
+  EXPECT_EQ(ListView_GetItemCount(list), 0);
+  ::SendMessageA(Main(), WM_DROPFILES, reinterpret_cast<WPARAM>(DroppedFiles({backup})), 0);
+  EXPECT_EQ(FWindow->FileNameText(feLMCFile), "\"" + backup + "\"");
+  EXPECT_EQ(ListView_GetItemCount(list), 1);
+  EXPECT_EQ(::SendMessageA(Pages(), TCM_GETCURSEL, 0, 0), 1);
+
+  FWindow->SetActivePage(tsOutput);
+  const NarrowString addressFile = FFolder.File("BUCH.ADR");
+  ::SendMessageA(Main(), WM_DROPFILES, reinterpret_cast<WPARAM>(DroppedFiles({addressFile})), 0);
+  EXPECT_EQ(FWindow->FileNameText(feOutFile), addressFile);
+  EXPECT_FALSE(FileExists(addressFile));
+  EXPECT_TRUE(::GetWindowLongA(Main(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
 }
 
 TEST_F(Win32WindowTest, PlacementAndSettingsGoThroughTheSystem) {
