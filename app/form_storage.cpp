@@ -133,7 +133,11 @@ void TFormStorage::WriteSettingString(std::string_view key, std::string_view val
       value.back() == value.front()) {
     written = "\"" + written + "\"";
   }
-  WithOpenFile([&] { FOpenIniFile->WriteString(SectionName(), key, written); });
+  WriteRawSetting(key, written);
+}
+
+void TFormStorage::WriteRawSetting(std::string_view key, std::string_view value) {
+  WithOpenFile([&] { FOpenIniFile->WriteString(SectionName(), key, value); });
 }
 
 int TFormStorage::ReadSettingInteger(std::string_view key, int defaultValue) {
@@ -355,7 +359,9 @@ void TFormStorage::SaveStoredProps() {
     if (text.empty() && property->Kind != TStoredProperty::pkString) {
       continue;
     }
-    WriteSettingString(NarrowString(parts->first) + "_" + NarrowString(parts->second), text);
+    // Strings as they are: a quoted field text keeps one pair of quotes in the file, which
+    // reading takes off again (the window's own keys keep such a text whole).
+    WriteRawSetting(NarrowString(parts->first) + "_" + NarrowString(parts->second), text);
   }
 }
 

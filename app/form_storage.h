@@ -74,6 +74,8 @@ private:
   // changed and closes it, also when body fails. Inside a restore or save, body uses the
   // file that is open already.
   void WithOpenFile(const std::function<void()>& body);
+  // Writes the value as it stands, without the accessor's quoting.
+  void WriteRawSetting(std::string_view key, std::string_view value);
   void RestorePosition();
   void RestoreState();
   void RestoreStoredProps();

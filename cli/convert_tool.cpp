@@ -23,7 +23,8 @@ const char* const kUsageText =
     "Writes the contacts of one backup in a Mobius backup file into a Phoner address file.\n"
     "\n"
     "  --list             print the backups that hold contacts, one line each:\n"
-    "                     number, device, date (tab-separated); write nothing\n"
+    "                     number, device, date (tab-separated; control characters\n"
+    "                     in names as spaces); write nothing\n"
     "  --backup N         export backup N of that list (default: the last)\n"
     "  --country-code CC  the home country code (default 49)\n"
     "  -o FILE            the address file (default BUCH.ADR)\n"
@@ -40,6 +41,19 @@ struct TOptions {
   NarrowString OutFile = "BUCH.ADR";
   NarrowString BackupFile;
 };
+
+// A field of a --list line: each control character (tab and line breaks among them) as one
+// space, so that the line format holds whatever a name holds. These bytes mean the same in
+// every narrow encoding and are never part of another character.
+NarrowString OneLineField(std::string_view text) {
+  NarrowString field(text);
+  for (char& c : field) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      c = ' ';
+    }
+  }
+  return field;
+}
 
 // Reads the options; false, with the reason in problem, for bad usage.
 bool ParseOptions(const std::vector<NarrowString>& arguments, TOptions& options,
@@ -148,7 +162,8 @@ int Convert(const TOptions& options, std::ostream& out, std::ostream& err, bool 
   ListBackups(*service, document, host, [&](const TBackupRow& row) { rows.push_back(row); });
   if (options.List) {
     for (size_t i = 0; i < rows.size(); ++i) {
-      out << i + 1 << '\t' << rows[i].Device << '\t' << rows[i].Date << '\n';
+      out << i + 1 << '\t' << OneLineField(rows[i].Device) << '\t' << OneLineField(rows[i].Date)
+          << '\n';
     }
     return kSuccess;
   }

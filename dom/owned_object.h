@@ -186,6 +186,8 @@ public:
   bool hasAncestor(const TCustomOwnedNode* node) const;
 
   bool isReadOnly() const { return (FFlags & kReadOnly) != 0; }
+  // Being freed: handlers may still see it, but nothing may step onto it any more.
+  bool isGoing() const { return HasFlag(kGoing); }
   virtual void setReadOnly(bool readOnly) { SetFlag(kReadOnly, readOnly); }
 
   // Tree operations with their checks; the hooks run on this node, with the moving node.

@@ -38,6 +38,22 @@ bool InSubtrees(const TDomNode* node, const TDomNode* first, const TDomNode* las
   return false;
 }
 
+// node or the nearest of its following (or preceding) siblings that is not being freed: a
+// node that goes is passed over with its subtree, whose nodes learn that they go one by one.
+TDomNode* PresentOrNext(TDomNode* node) {
+  while (node && node->isGoing()) {
+    node = node->nextSibling();
+  }
+  return node;
+}
+
+TDomNode* PresentOrPrevious(TDomNode* node) {
+  while (node && node->isGoing()) {
+    node = node->previousSibling();
+  }
+  return node;
+}
+
 } // namespace
 
 TDomTraversal::TDomTraversal(TDomNode* root, TDomWhatToShow whatToShow, TDomNodeFilter* filter,
@@ -248,76 +264,117 @@ void TDomTreeWalker::subtreesFreeing(TDomNode* first, TDomNode* last) {
 
 TDomNodeIterator::TDomNodeIterator(TDomNode* root, TDomWhatToShow whatToShow,
                                    TDomNodeFilter* filter, bool expandEntityReferences)
-    : TDomTraversal(root, whatToShow, filter, expandEntityReferences), FReferenceNode(root) {}
+    : TDomTraversal(root, whatToShow, filter, expandEntityReferences), FReference{root, 0} {}
 
 TDomNode* TDomNodeIterator::findNextNode(TDomNode* node) const {
   if (!node || !FRoot) {
     return nullptr;
   }
-  if (TDomNode* child = firstChildOf(node)) {
+  if (TDomNode* child = PresentOrNext(firstChildOf(node))) {
     return child;
   }
   // Up to the nearest ancestor with a next sibling, but not beyond the root: whatever lies
   // there is outside the iterator's reach anyway.
-  while (node != FRoot && !node->nextSibling()) {
+  while (node != FRoot) {
+    if (TDomNode* next = PresentOrNext(node->nextSibling())) {
+      return next;
+    }
     node = node->parentNode();
     if (!node) {
       return nullptr;
     }
   }
-  return node == FRoot ? nullptr : node->nextSibling();
+  return nullptr;
 }
 
 TDomNode* TDomNodeIterator::findPreviousNode(TDomNode* node) const {
   if (!node || !FRoot || node == FRoot) {
     return nullptr;
   }
-  TDomNode* previous = node->previousSibling();
+  TDomNode* previous = PresentOrPrevious(node->previousSibling());
   if (!previous) {
     return node->parentNode();
   }
   // Entity references are entered whatever the expansion flag says.
-  while (TDomNode* last = previous->lastChild()) {
+  while (TDomNode* last = PresentOrPrevious(previous->lastChild())) {
     previous = last;
   }
   return previous;
 }
 
-TDomNode* TDomNodeIterator::nextNode() {
+TDomNode* TDomNodeIterator::FirstCandidate(bool forward) const {
+  // Forward the iterator takes the node it stands before, back the one it stands after.
+  if (FReference.Position == (forward ? 0 : 1)) {
+    return FReference.Node;
+  }
+  return forward ? findNextNode(FReference.Node) : findPreviousNode(FReference.Node);
+}
+
+TDomNode* TDomNodeIterator::Step(bool forward) {
   if (FInvalid) {
     throw EInvalid_State_Err(dom_messages::kInvalidState);
   }
-  TDomNode* candidate = FPosition == 0 ? FReferenceNode : findNextNode(FReferenceNode);
-  while (candidate && acceptance(candidate) != frAccept) {
-    candidate = findNextNode(candidate);
+  const uint8_t facing = forward ? 0 : 1;
+  TKeptPlace kept{FReference, FKept};
+  FKept = &kept;
+  TDomNode* found = nullptr;
+  try {
+    TDomNode* candidate = FirstCandidate(forward);
+    while (candidate) {
+      // While the filter looks at the candidate, the candidate is the reference: whatever the
+      // filter does to the tree moves the iterator as any change moves it, off a node that
+      // goes or leaves.
+      FReference = {candidate, facing};
+      const TDomFilterResult result = acceptance(candidate);
+      if (FInvalid) {
+        break; // the filter freed the root
+      }
+      if (FReference.Node == candidate && FReference.Position == facing) {
+        if (result == frAccept) {
+          found = candidate;
+          break;
+        }
+        candidate = forward ? findNextNode(candidate) : findPreviousNode(candidate);
+        continue;
+      }
+      // The candidate left its place; its answer is moot. The searches and the moves never
+      // leave the root's subtree, but a candidate outside it would end the step all the same.
+      candidate = FirstCandidate(forward);
+      if (candidate && !IsSelfOrDescendant(candidate, FRoot)) {
+        candidate = nullptr;
+      }
+    }
+  } catch (...) {
+    FKept = kept.Outer;
+    if (!FInvalid) {
+      FReference = kept.Place;
+    }
+    throw;
   }
-  // The searches never leave the root's subtree, so any candidate is within bounds.
-  if (candidate) {
-    FReferenceNode = candidate;
-    FPosition = 1;
+  FKept = kept.Outer;
+  if (found) {
+    FReference = {found, static_cast<uint8_t>(1 - facing)};
+  } else if (!FInvalid) {
+    FReference = kept.Place;
   }
-  return candidate;
+  return found;
+}
+
+TDomNode* TDomNodeIterator::nextNode() {
+  return Step(true);
 }
 
 TDomNode* TDomNodeIterator::previousNode() {
-  if (FInvalid) {
-    throw EInvalid_State_Err(dom_messages::kInvalidState);
-  }
-  TDomNode* candidate = FPosition == 1 ? FReferenceNode : findPreviousNode(FReferenceNode);
-  while (candidate && acceptance(candidate) != frAccept) {
-    candidate = findPreviousNode(candidate);
-  }
-  if (candidate) {
-    FReferenceNode = candidate;
-    FPosition = 0;
-  }
-  return candidate;
+  return Step(false);
 }
 
 void TDomNodeIterator::Invalidate() {
   FInvalid = true;
   FRoot = nullptr;
-  FReferenceNode = nullptr;
+  FReference.Node = nullptr;
+  for (TKeptPlace* kept = FKept; kept; kept = kept->Outer) {
+    kept->Place.Node = nullptr;
+  }
 }
 
 void TDomNodeIterator::detach() {
@@ -325,46 +382,56 @@ void TDomNodeIterator::detach() {
   FDetached = true;
 }
 
+template <class TMove> void TDomNodeIterator::MovePlaces(TMove move) {
+  bool placed = move(FReference);
+  for (TKeptPlace* kept = FKept; placed && kept; kept = kept->Outer) {
+    placed = move(kept->Place);
+  }
+  if (!placed) {
+    Invalidate();
+  }
+}
+
 void TDomNodeIterator::updateForChange(TDomNode* node, bool removal) {
   if (FInvalid || !node) {
     return;
   }
-  // Only a change at the reference node or above it moves the iterator.
-  const bool referenceInside = IsSelfOrDescendant(FReferenceNode, node);
+  // Only a change at a place or above it moves it.
   if (!removal) {
-    if (FReferenceNode == node || !referenceInside) {
-      return;
-    }
-    if (IsSelfOrDescendant(FRoot, node) && FRoot != node) {
+    const bool inside = FReference.Node != node && IsSelfOrDescendant(FReference.Node, node);
+    if (inside && FRoot != node && IsSelfOrDescendant(FRoot, node)) {
       Invalidate();
       return;
     }
-    FReferenceNode = node;
-    FPosition = 1;
+    MovePlaces([node](TPlace& place) {
+      if (place.Node != node && IsSelfOrDescendant(place.Node, node)) {
+        place = {node, 1};
+      }
+      return true;
+    });
     return;
   }
-  if (IsSelfOrDescendant(FRoot, node) || !referenceInside) {
+  if (IsSelfOrDescendant(FRoot, node)) {
     return;
   }
-  StepOver(node, node);
+  MovePlaces([this, node](TPlace& place) {
+    return !IsSelfOrDescendant(place.Node, node) || StepOver(place, node, node);
+  });
 }
 
-void TDomNodeIterator::StepOver(TDomNode* first, TDomNode* last) {
-  // The iterator goes on where the siblings first..last stood: before the node that
-  // followed them, or else after the node that preceded them, so that nothing is skipped
-  // or repeated.
-  if (TDomNode* next = last->nextSibling()) {
-    FReferenceNode = next;
-    FPosition = 0;
-    return;
+bool TDomNodeIterator::StepOver(TPlace& place, TDomNode* first, TDomNode* last) const {
+  // The place goes on where the siblings first..last stood: before the node that followed
+  // them, or else after the node that preceded them, so that nothing is skipped or repeated.
+  if (TDomNode* next = PresentOrNext(last->nextSibling())) {
+    place = {next, 0};
+    return true;
   }
   TDomNode* previous = findPreviousNode(first);
   if (!previous) {
-    Invalidate();
-    return;
+    return false;
   }
-  FReferenceNode = previous;
-  FPosition = 1;
+  place = {previous, 1};
+  return true;
 }
 
 void TDomNodeIterator::subtreesFreeing(TDomNode* first, TDomNode* last) {
@@ -376,9 +443,9 @@ void TDomNodeIterator::subtreesFreeing(TDomNode* first, TDomNode* last) {
     Invalidate();
     return;
   }
-  if (InSubtrees(FReferenceNode, first, last)) {
-    StepOver(first, last);
-  }
+  MovePlaces([this, first, last](TPlace& place) {
+    return !InSubtrees(place.Node, first, last) || StepOver(place, first, last);
+  });
 }
 
 } // namespace velmora

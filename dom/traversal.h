@@ -101,19 +101,22 @@ public:
   TDomNodeIterator(TDomNode* root, TDomWhatToShow whatToShow, TDomNodeFilter* filter,
                    bool expandEntityReferences);
 
-  TDomNode* referenceNode() const { return FReferenceNode; }
+  TDomNode* referenceNode() const { return FReference.Node; }
   // 0: the iterator stands before the reference node, 1: after it.
-  uint8_t position() const { return FPosition; }
+  uint8_t position() const { return FReference.Position; }
   bool invalid() const { return FInvalid; }
   bool detached() const { return FDetached; }
 
   // EInvalid_State_Err "Invalid state error." once the iterator is invalid. The position
-  // changes only when a node is returned.
+  // changes only when a node is returned, or as the tree changes. The filter may change the
+  // tree: a candidate that it moves or frees is not returned, and the step goes on from
+  // where the candidate stood.
   TDomNode* nextNode();
   TDomNode* previousNode();
   void detach();
 
-  // The node after or before node in document order (within the root's subtree).
+  // The node after or before node in document order (within the root's subtree), passing
+  // over the nodes that are being freed.
   TDomNode* findNextNode(TDomNode* node) const;
   TDomNode* findPreviousNode(TDomNode* node) const;
 
@@ -124,14 +127,34 @@ public:
   void subtreesFreeing(TDomNode* first, TDomNode* last);
 
 private:
-  void Invalidate();
-  // Moves the reference off the siblings first..last, which leave the tree.
-  void StepOver(TDomNode* first, TDomNode* last);
+  // Where an iterator stands: before (0) or after (1) a node.
+  struct TPlace {
+    TDomNode* Node;
+    uint8_t Position;
+  };
+  // The place a step started from, kept while a filter runs: the step goes back there when
+  // it finds nothing or the filter raises. Steps that a filter starts nest.
+  struct TKeptPlace {
+    TPlace Place;
+    TKeptPlace* Outer;
+  };
 
-  TDomNode* FReferenceNode;
-  uint8_t FPosition = 0;
+  // The step of nextNode (forward) or previousNode.
+  TDomNode* Step(bool forward);
+  // The first candidate from the iterator's place in that direction.
+  TDomNode* FirstCandidate(bool forward) const;
+  void Invalidate();
+  // Applies move to the reference and to every kept place; the iterator becomes invalid
+  // when one has no place left.
+  template <class TMove> void MovePlaces(TMove move);
+  // Moves place off the siblings first..last, which leave the tree; false when there is no
+  // place left.
+  bool StepOver(TPlace& place, TDomNode* first, TDomNode* last) const;
+
+  TPlace FReference;
   bool FInvalid = false;
   bool FDetached = false;
+  TKeptPlace* FKept = nullptr;
 };
 
 } // namespace velmora

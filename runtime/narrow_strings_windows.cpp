@@ -1,4 +1,5 @@
 #include "runtime/strings.h"
+#include "runtime/narrow_chars.h"
 
 #include <windows.h>
 
@@ -33,6 +34,11 @@ WideString WithoutSurrogates(std::u16string_view text) {
 }
 
 } // namespace
+
+TNarrowChar ReadNarrowChar(std::string_view text, size_t pos) {
+  // The ANSI code page is Windows-1252: a byte is a character and its own code.
+  return {1, static_cast<unsigned char>(text[pos])};
+}
 
 WideString NarrowToWide(std::string_view text) {
   WideString result;

@@ -1,6 +1,7 @@
 #include "toolkit/string_toolkit.h"
 
 #include "platform/version_record.h"
+#include "runtime/narrow_chars.h"
 #include "runtime/format.h"
 
 namespace velmora {
@@ -56,39 +57,58 @@ TCaseTables& MutableCaseTables() {
   return tables;
 }
 
-bool MatchesAt(std::string_view text, size_t pos, std::string_view search,
-               const unsigned char* flip) {
-  for (size_t i = 0; i < search.size(); ++i) {
-    const auto s = static_cast<unsigned char>(search[i]);
-    const auto t = static_cast<unsigned char>(text[pos + i]);
-    if (s != '?' && s != t && flip[s] != t) {
-      return false;
+// The length of the occurrence of search that starts at text[pos] when case is ignored, or
+// 0. Characters are compared whole, as the platform's narrow encoding makes them: a search
+// character matches a text character with the same bytes or, through the Windows-1252 codes
+// of both, its case partner; "?" matches any one character.
+size_t MatchLengthIgnoringCase(std::string_view text, size_t pos, std::string_view search,
+                               const unsigned char* flip) {
+  size_t end = pos;
+  for (size_t s = 0; s < search.size();) {
+    if (end >= text.size()) {
+      return 0;
     }
+    const TNarrowChar textChar = ReadNarrowChar(text, end);
+    const TNarrowChar searchChar =
+        search[s] == '?' ? TNarrowChar{1, -1} : ReadNarrowChar(search, s);
+    const bool matches = search[s] == '?' ||
+                         text.substr(end, textChar.Length) == search.substr(s, searchChar.Length) ||
+                         (searchChar.Windows1252 >= 0 &&
+                          flip[searchChar.Windows1252] == textChar.Windows1252);
+    if (!matches) {
+      return 0;
+    }
+    s += searchChar.Length;
+    end += textChar.Length;
   }
-  return true;
+  return end - pos;
 }
 
-std::vector<size_t> FindOccurrences(std::string_view text, std::string_view search,
-                                    bool ignoreCase) {
-  std::vector<size_t> positions;
+struct TOccurrence {
+  size_t Position;
+  size_t Length; // ignoring case, a character may match one of another length
+};
+
+std::vector<TOccurrence> FindOccurrences(std::string_view text, std::string_view search,
+                                         bool ignoreCase) {
+  std::vector<TOccurrence> found;
   if (!ignoreCase) {
     for (size_t pos = text.find(search); pos != std::string_view::npos;
          pos = text.find(search, pos + search.size())) {
-      positions.push_back(pos);
+      found.push_back({pos, search.size()});
     }
-    return positions;
+    return found;
   }
   const unsigned char* flip = CaseTables().Flip;
-  size_t pos = 0;
-  while (search.size() <= text.size() && pos <= text.size() - search.size()) {
-    if (MatchesAt(text, pos, search, flip)) {
-      positions.push_back(pos);
-      pos += search.size();
+  for (size_t pos = 0; pos < text.size();) {
+    if (const size_t length = MatchLengthIgnoringCase(text, pos, search, flip)) {
+      found.push_back({pos, length});
+      pos += length;
     } else {
-      ++pos;
+      pos += ReadNarrowChar(text, pos).Length;
     }
   }
-  return positions;
+  return found;
 }
 
 } // namespace
@@ -115,22 +135,25 @@ int ReplaceAll(NarrowString& text, std::string_view search, std::string_view rep
   if (search.empty()) {
     return 0;
   }
-  const std::vector<size_t> positions = FindOccurrences(text, search, ignoreCase);
-  if (positions.empty()) {
+  const std::vector<TOccurrence> occurrences = FindOccurrences(text, search, ignoreCase);
+  if (occurrences.empty()) {
     return 0;
   }
+  size_t length = text.size();
+  for (const TOccurrence& occurrence : occurrences) {
+    length = length - occurrence.Length + replacement.size();
+  }
   NarrowString result;
-  result.reserve(text.size() - positions.size() * search.size() +
-                 positions.size() * replacement.size());
+  result.reserve(length);
   size_t copied = 0;
-  for (size_t pos : positions) {
-    result.append(text, copied, pos - copied);
+  for (const TOccurrence& occurrence : occurrences) {
+    result.append(text, copied, occurrence.Position - copied);
     result += replacement;
-    copied = pos + search.size();
+    copied = occurrence.Position + occurrence.Length;
   }
   result.append(text, copied, NarrowString::npos);
   text = std::move(result);
-  return static_cast<int>(positions.size());
+  return static_cast<int>(occurrences.size());
 }
 
 TVariant ChooseValue(bool condition, const TVariant& whenTrue, const TVariant& whenFalse) {

@@ -1,6 +1,7 @@
 #pragma once
 // String operations that the converter, the caption code and the document service share.
-// They work on the bytes of narrow strings; the case tables are Windows-1252 byte tables.
+// They work on narrow strings; the case tables are indexed by Windows-1252 codes, which
+// stand for characters whatever the platform's narrow encoding.
 
 #include <vector>
 
@@ -28,8 +29,10 @@ void SetCaseAlphabets(std::string_view lower, std::string_view upper);
 void SetDefaultCaseAlphabets();
 
 // Replaces every occurrence of search in text, found left to right without overlap in the
-// text as it was before; returns how many. With ignoreCase a search byte matches a text
-// byte that equals it or its case-flip entry, and "?" matches any byte.
+// text as it was before; returns how many. With ignoreCase the texts are compared character
+// by character in the platform's narrow encoding, never a part of one: a search character
+// matches a text character that equals it or is its case-flip entry, and "?" matches any
+// character.
 int ReplaceAll(NarrowString& text, std::string_view search, std::string_view replacement,
                bool ignoreCase = false);
 

@@ -139,11 +139,24 @@ TEST_F(SettingsTest, QuotedFieldTextRoundTrips) {
   CloseWindow();
   EXPECT_NE(SettingsText().find("LMCFileName=\"\"/home/anna/my backup.lmc\"\"\n"),
             NarrowString::npos);
+  // The stored property is written as it stands.
+  EXPECT_NE(SettingsText().find("feLMCFile_Text=\"/home/anna/my backup.lmc\"\n"),
+            NarrowString::npos)
+      << SettingsText();
   TFakeMainView second;
   TfrmMain* form = new TfrmMain(nullptr, second);
   form->HandleShow();
   EXPECT_EQ(second.Fields[feLMCFile], "\"/home/anna/my backup.lmc\"");
   form->Free();
+}
+
+TEST_F(SettingsTest, QuotedFieldTextsOfOlderFilesReadBackTheSame) {
+  // Stored properties used to be written with a further pair of quotes.
+  WriteSettings("[TfrmMain]\nfeLMCFile_Text=\"\"/a b.lmc\"\"\nLMCFileName=\"\"/a b.lmc\"\"\n"
+                "feOutFile_Text=\"\"/c d.adr\"\"\nOutFileName=\"\"/c d.adr\"\"\n");
+  StartUp();
+  EXPECT_EQ(FView.Fields[feLMCFile], "\"/a b.lmc\"");
+  EXPECT_EQ(FView.Fields[feOutFile], "\"/c d.adr\"");
 }
 
 TEST_F(SettingsTest, PlacementAtAnotherPixelDensityIsNotApplied) {

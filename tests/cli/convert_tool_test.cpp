@@ -51,6 +51,16 @@ TEST_F(ConvertToolTest, ListsTheBackupsAsTheWindowDoes) {
   EXPECT_FALSE(FileExists(FFolder.File("BUCH.ADR")));
 }
 
+TEST_F(ConvertToolTest, ListWritesControlCharactersOfNamesAsSpaces) {
+  FFolder.WriteFile("Mobius.lmc",
+                    "<Data><Folder name='&#9;x&#10;y&#9;'>"
+                    "<Folder name='2026&#13;&#10;01&#9;'><Folder name='Contacts'/></Folder>"
+                    "</Folder></Data>");
+  const TRun run = Convert({"--list", FFolder.File("Mobius.lmc")});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "1\tx y\t2026  01\n"); // the names come trimmed
+}
+
 TEST_F(ConvertToolTest, ChoosesTheBackupAndTheCountryCode) {
   FFolder.WriteFile("Mobius.lmc", "<Data><Folder name='D'>"
                                   "<Folder name='1'><Folder name='Contacts'><Contact><Name>A</Name>"

@@ -142,6 +142,9 @@ TEST_F(DocumentRules, IdsOfANamespaceAwareDocument) {
   EXPECT_EQ(FDocNS->getElementById(u"x"), first);
   EXPECT_EQ(FDocNS->getElementById(u"y"), second);
   EXPECT_EQ(FDocNS->getElementById(u"z"), nullptr);
+  // Any document answers through the common document class.
+  const TDomCustomDocument* anyDocument = FDocNS.get();
+  EXPECT_EQ(anyDocument->getElementById(u"y"), second);
   second->Free(); // its IDs go with it
   EXPECT_EQ(FDocNS->getElementById(u"y"), nullptr);
   EXPECT_EQ(FDocNS->getElementById(u"x"), first);

@@ -360,6 +360,28 @@ TEST_F(TreeOperations, FreeingANodeFreesItsSubtreeWithHandlersWhileWhole) {
   EXPECT_FALSE(FDoc->hasChildNodes());
 }
 
+TEST_F(TreeOperations, AnElementHearsOfItsEndAfterItsAttributes) {
+  TDomElement* element = Element(u"e");
+  element->appendChild(Text(u"t"));
+  std::vector<std::string> seen;
+  const auto record = [&](TDomUserDataOperation, const WideString& key, TDomUserData, TDomNode*,
+                          TDomNode*) { seen.push_back(WideToNarrow(key)); };
+  element->setUserData(u"element", element, record);
+  element->setAttribute(u"x", u"1")->setUserData(u"x", element, record);
+  element->setAttribute(u"y", u"2")->setUserData(u"y", element, record);
+  element->firstChild()->setUserData(u"child", element, record);
+  element->Free();
+  EXPECT_EQ(seen, (std::vector<std::string>{"y", "x", "element", "child"})); // last first
+}
+
+TEST_F(TreeOperations, ANodeOfKindZeroKeepsItsValue) {
+  auto* node = new TDomNode(FDoc.get());
+  node->setNodeValue(u"value");
+  EXPECT_EQ(node->nodeValue(), u"value");
+  node->setNodeValue(u"");
+  EXPECT_EQ(node->nodeValue(), u"");
+}
+
 // A handler that fails while nodes go neither stops the freeing (nothing is left behind, no
 // attribute keeps a map that is gone) nor vanishes: its exception reaches the caller.
 struct TFailingHandlerCase {

@@ -1,4 +1,6 @@
 #include "dom/traversal.h"
+
+#include <functional>
 #include "tests/dom/dom_fixture.h"
 
 namespace velmora::testing {
@@ -268,6 +270,154 @@ TEST_F(TraversalTest, FailingFilterKeepsThePosition) {
   EXPECT_EQ(iterator->position(), 1);
   root->removeChild(boom);
   EXPECT_EQ(iterator->nextNode(), a);
+}
+
+// A filter that changes the tree when it is first asked about the target, then accepts it.
+class TChangingFilter : public TDomNodeFilter {
+public:
+  TDomFilterResult acceptNode(TDomNode* node) override {
+    if (Armed && WideToNarrow(node->nodeName()) == Target) {
+      Armed = false;
+      Change(node);
+    }
+    return frAccept;
+  }
+  bool Armed = false;
+  std::string Target;
+  std::function<void(TDomNode*)> Change;
+};
+
+class ChangingFilterTest;
+struct TChangingFilterCase {
+  const char* Name;
+  bool Forward;
+  bool RootedAtA; // else at root
+  const char* Target;
+  void (*Change)(ChangingFilterTest&, TDomNode* target);
+  Names Expected; // what the walk in that direction returns, from its start to none
+};
+
+void PrintTo(const TChangingFilterCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
+class ChangingFilterTest : public TraversalTest,
+                           public ::testing::WithParamInterface<TChangingFilterCase> {
+public:
+  using TraversalTest::a;
+  using TraversalTest::a1;
+  using TraversalTest::b;
+  using TraversalTest::root;
+  TDomElement* New() { return Element(u"n"); }
+};
+
+// The iterator never returns a node that went or left its root, and goes on with the rest.
+TEST_P(ChangingFilterTest, IteratorGoesOnFromWhereTheCandidateStood) {
+  const TChangingFilterCase& c = GetParam();
+  TChangingFilter filter;
+  filter.Target = c.Target;
+  filter.Change = [this, &c](TDomNode* target) { c.Change(*this, target); };
+  TDomNodeIterator* iterator =
+      FDoc->createNodeIterator(c.RootedAtA ? a : root, kElements, &filter, false);
+  if (!c.Forward) {
+    while (iterator->nextNode()) {
+    }
+  }
+  filter.Armed = true;
+  EXPECT_EQ(Collect([&] { return c.Forward ? iterator->nextNode() : iterator->previousNode(); }),
+            c.Expected);
+  EXPECT_FALSE(filter.Armed);
+}
+
+using Test = ChangingFilterTest;
+INSTANTIATE_TEST_SUITE_P(
+    EveryWay, ChangingFilterTest,
+    ::testing::Values(
+        TChangingFilterCase{"NextFreesALastChild", true, false, "a2",
+                            [](Test&, TDomNode* n) { n->Free(); },
+                            {"root", "a", "a1", "b", "c", "c1"}},
+        TChangingFilterCase{"NextFreesANodeWithSiblingsAfter", true, false, "a",
+                            [](Test&, TDomNode* n) { n->Free(); }, {"root", "b", "c", "c1"}},
+        TChangingFilterCase{"NextDetaches", true, false, "a2",
+                            [](Test&, TDomNode* n) { n->parentNode()->removeChild(n); },
+                            {"root", "a", "a1", "b", "c", "c1"}},
+        TChangingFilterCase{"NextInsertsBefore", true, false, "a2",
+                            [](Test& t, TDomNode* n) { n->parentNode()->insertBefore(t.New(), n); },
+                            {"root", "a", "a1", "a2", "a21", "b", "c", "c1"}},
+        TChangingFilterCase{
+            "NextReplaces", true, false, "a2",
+            [](Test& t, TDomNode* n) { n->parentNode()->replaceChild(t.New(), n)->Free(); },
+            {"root", "a", "a1", "n", "b", "c", "c1"}},
+        TChangingFilterCase{"NextMovesOutOfTheRoot", true, true, "a2",
+                            [](Test& t, TDomNode* n) { t.b->appendChild(n); }, {"a", "a1"}},
+        TChangingFilterCase{"NextFreesTheRoot", true, false, "a",
+                            [](Test& t, TDomNode*) { t.root->Free(); }, {"root"}},
+        TChangingFilterCase{"PreviousFreesALastChild", false, false, "a2",
+                            [](Test&, TDomNode* n) { n->Free(); },
+                            {"c1", "c", "b", "a21", "a1", "a", "root"}},
+        TChangingFilterCase{"PreviousFreesANodeWithSiblingsAfter", false, false, "a",
+                            [](Test&, TDomNode* n) { n->Free(); },
+                            {"c1", "c", "b", "a21", "a2", "a1", "root"}},
+        TChangingFilterCase{"PreviousDetaches", false, false, "a2",
+                            [](Test&, TDomNode* n) { n->parentNode()->removeChild(n); },
+                            {"c1", "c", "b", "a21", "a1", "a", "root"}},
+        TChangingFilterCase{"PreviousInsertsBefore", false, false, "a2",
+                            [](Test& t, TDomNode* n) { n->parentNode()->insertBefore(t.New(), n); },
+                            {"c1", "c", "b", "a21", "a2", "n", "a1", "a", "root"}},
+        TChangingFilterCase{
+            "PreviousReplaces", false, false, "a2",
+            [](Test& t, TDomNode* n) { n->parentNode()->replaceChild(t.New(), n)->Free(); },
+            {"c1", "c", "b", "a21", "a1", "a", "root"}},
+        TChangingFilterCase{"PreviousMovesOutOfTheRoot", false, true, "a2",
+                            [](Test& t, TDomNode* n) { t.b->appendChild(n); },
+                            {"a21", "a1", "a"}},
+        TChangingFilterCase{"PreviousFreesTheRoot", false, false, "a1",
+                            [](Test& t, TDomNode*) { t.root->Free(); },
+                            {"c1", "c", "b", "a21", "a2"}}),
+    [](const ::testing::TestParamInfo<TChangingFilterCase>& info) { return info.param.Name; });
+
+TEST_F(TraversalTest, FilterThatFreesTheStandingNodeAndRaisesLeavesNoFreedPosition) {
+  TChangingFilter filter;
+  filter.Target = "a2";
+  filter.Change = [&](TDomNode*) {
+    a1->Free();
+    throw EConvertError("filter failed");
+  };
+  TDomNodeIterator* iterator = FDoc->createNodeIterator(root, kElements, &filter, false);
+  while (iterator->nextNode() != a1) {
+  }
+  filter.Armed = true;
+  EXPECT_THROW(iterator->nextNode(), EConvertError);
+  // It stood after a1, which went: it stands where a1 stood.
+  EXPECT_EQ(iterator->referenceNode(), a2);
+  EXPECT_EQ(iterator->position(), 0);
+  EXPECT_EQ(Collect([&] { return iterator->nextNode(); }), (Names{"a2", "a21", "b", "c", "c1"}));
+}
+
+// A user-data handler of a node that goes may use an iterator: it never steps into the
+// subtree that goes, in either direction.
+TEST_F(TraversalTest, IteratorsPassOverNodesThatGo) {
+  TDomNodeIterator* iterator = FDoc->createNodeIterator(root, kElements, nullptr, false);
+  while (iterator->nextNode() != a21) {
+  }
+  Names seen;
+  const auto step = [&](TDomNode* (TDomNodeIterator::*move)()) {
+    TDomNode* node = (iterator->*move)();
+    seen.push_back(node ? WideToNarrow(node->nodeName()) : "none");
+  };
+  const auto onDeleted = [](std::function<void()> action) {
+    return [action](TDomUserDataOperation, const WideString&, TDomUserData, TDomNode*,
+                    TDomNode*) { action(); };
+  };
+  b->setUserData(u"k", b, onDeleted([&] { step(&TDomNodeIterator::nextNode); }));
+  b->Free();
+  a->setUserData(u"k", a, onDeleted([&] {
+                   step(&TDomNodeIterator::previousNode);
+                   step(&TDomNodeIterator::previousNode);
+                 }));
+  a->Free();
+  EXPECT_EQ(seen, (Names{"c", "c", "root"}));
+  EXPECT_EQ(Collect([&] { return iterator->nextNode(); }), (Names{"root", "c", "c1"}));
 }
 
 TEST_F(TraversalTest, RootsOfOtherDocumentsAndWalkersOfOthersAreRefused) {

@@ -8,13 +8,14 @@
 namespace velmora {
 namespace {
 
+// The texts are given as characters and tried in the platform's narrow encoding.
 struct TReplaceCase {
   const char* Name;
-  std::string_view Text;
-  std::string_view Search;
-  std::string_view Replacement;
+  std::u16string_view Text;
+  std::u16string_view Search;
+  std::u16string_view Replacement;
   bool IgnoreCase;
-  std::string_view Expected;
+  std::u16string_view Expected;
   int Count;
 };
 
@@ -27,36 +28,70 @@ class ReplaceAllCases : public ::testing::TestWithParam<TReplaceCase> {};
 
 TEST_P(ReplaceAllCases, ReplacesEveryOccurrenceOnce) {
   const TReplaceCase& c = GetParam();
-  NarrowString text(c.Text);
-  EXPECT_EQ(ReplaceAll(text, c.Search, c.Replacement, c.IgnoreCase), c.Count);
-  EXPECT_EQ(text, c.Expected);
+  NarrowString text = WideToNarrow(c.Text);
+  EXPECT_EQ(ReplaceAll(text, WideToNarrow(c.Search), WideToNarrow(c.Replacement), c.IgnoreCase),
+            c.Count);
+  EXPECT_EQ(text, WideToNarrow(c.Expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplaceAllCases,
     ::testing::Values(
-        TReplaceCase{"PlusToZeros", "+49+1", "+", "00", false, "0049001", 2},
-        TReplaceCase{"FourZerosNoOverlap", "0000", "00", "0", false, "00", 2},
-        TReplaceCase{"ThreeZeros", "000", "00", "0", false, "00", 1},
-        TReplaceCase{"InsertedTextNotSearchedAgain", "aaa", "a", "aa", false, "aaaaaa", 3},
-        TReplaceCase{"EmptySearch", "abc", "", "x", false, "abc", 0},
-        TReplaceCase{"NoOccurrence", "abc", "x", "y", false, "abc", 0},
-        TReplaceCase{"EmptyReplacementDeletes", "a;b;;c", ";", "", false, "abc", 3},
-        TReplaceCase{"SearchLongerThanText", "ab", "abc", "x", true, "ab", 0},
-        TReplaceCase{"CaseSensitiveByDefault", "Abc abc", "abc", "x", false, "Abc x", 1},
-        TReplaceCase{"IgnoreCaseAscii", "Abc aBC", "abc", "x", true, "x x", 2},
-        TReplaceCase{"IgnoreCaseUmlaut",
-                     "\xC4"
-                     "rger",
-                     "\xE4", "ae", true, "aerger", 1},
-        TReplaceCase{"SharpSHasNoOtherCase",
-                     "STRASSE stra\xDF"
-                     "e",
-                     "\xDF", "ss", true, "STRASSE strasse", 1},
-        TReplaceCase{"WildcardInIgnoreCaseMode", "BCD bxd bd", "b?d", "-", true, "- - bd", 2},
-        TReplaceCase{"WildcardIsLiteralOtherwise", "bxd b?d", "b?d", "-", false, "bxd -", 1},
-        TReplaceCase{"LineBreaksInOrder", "a\r\nb", "\r\n", ",", false, "a,b", 1}),
+        TReplaceCase{"PlusToZeros", u"+49+1", u"+", u"00", false, u"0049001", 2},
+        TReplaceCase{"FourZerosNoOverlap", u"0000", u"00", u"0", false, u"00", 2},
+        TReplaceCase{"ThreeZeros", u"000", u"00", u"0", false, u"00", 1},
+        TReplaceCase{"InsertedTextNotSearchedAgain", u"aaa", u"a", u"aa", false, u"aaaaaa", 3},
+        TReplaceCase{"EmptySearch", u"abc", u"", u"x", false, u"abc", 0},
+        TReplaceCase{"NoOccurrence", u"abc", u"x", u"y", false, u"abc", 0},
+        TReplaceCase{"EmptyReplacementDeletes", u"a;b;;c", u";", u"", false, u"abc", 3},
+        TReplaceCase{"SearchLongerThanText", u"ab", u"abc", u"x", true, u"ab", 0},
+        TReplaceCase{"CaseSensitiveByDefault", u"Abc abc", u"abc", u"x", false, u"Abc x", 1},
+        TReplaceCase{"IgnoreCaseAscii", u"Abc aBC", u"abc", u"x", true, u"x x", 2},
+        TReplaceCase{"IgnoreCaseUmlaut", u"Ärger", u"ä", u"ae", true, u"aerger", 1},
+        TReplaceCase{"IgnoreCaseUmlautsBothWays", u"ÄÖÜ äöü Äou", u"äöü", u"-", true, u"- - Äou",
+                     2},
+        TReplaceCase{"SharpSHasNoOtherCase", u"STRASSE straße", u"ß", u"ss", true,
+                     u"STRASSE strasse", 1},
+        TReplaceCase{"LettersOutsideTheAlphabetsKeepTheirCase", u"é É", u"é", u"e", true, u"e É",
+                     1},
+        TReplaceCase{"WildcardInIgnoreCaseMode", u"BCD bxd bd", u"b?d", u"-", true, u"- - bd", 2},
+        TReplaceCase{"WildcardTakesAWholeCharacter", u"bäd b\u4000d", u"b?d", u"-", true, u"- -",
+                     2},
+        TReplaceCase{"WildcardIsLiteralOtherwise", u"bxd b?d", u"b?d", u"-", false, u"bxd -", 1},
+        TReplaceCase{"LineBreaksInOrder", u"a\r\nb", u"\r\n", u",", false, u"a,b", 1}),
     [](const auto& info) { return info.param.Name; });
+
+// Where the narrow encoding holds every character (UTF-8), a search never matches part of
+// one: the first byte of "Ā" is "Ä" in Windows-1252, whose partner "ä" starts U+4000.
+TEST(ReplaceAll, IgnoringCaseComparesWholeCharacters) {
+  const std::u16string_view wide = u"\u4000\u0100\u0101";
+  NarrowString text = WideToNarrow(wide);
+  if (NarrowToWide(text) != wide) {
+    GTEST_SKIP() << "the narrow encoding lacks these characters";
+  }
+  const NarrowString original = text;
+  EXPECT_EQ(ReplaceAll(text, WideToNarrow(u"\u0100"), "x", true), 1); // not U+0101 either
+  EXPECT_EQ(text, WideToNarrow(u"\u4000x\u0101"));
+  text = original;
+  EXPECT_EQ(ReplaceAll(text, "?", "-", true), 3);
+  EXPECT_EQ(text, "---");
+  // A byte that starts no character is a character of its own: only that byte matches it.
+  text = "\xC4rger \xE4rger";
+  EXPECT_EQ(ReplaceAll(text, "\xE4", "a", true), 1);
+  EXPECT_EQ(text, "\xC4rger arger");
+}
+
+// The tables pair Windows-1252 codes; the letters of its bytes 0x80 to 0x9F are found in
+// the narrow text whatever its encoding.
+TEST(ReplaceAll, IgnoringCaseUsesTheAlphabetsInForce) {
+  SetCaseAlphabets("\x9A\x9C", "\x8A\x8C"); // š œ, Š Œ
+  NarrowString text = WideToNarrow(u"Š š Œ œ a A");
+  EXPECT_EQ(ReplaceAll(text, WideToNarrow(u"š"), "s", true), 2);
+  EXPECT_EQ(ReplaceAll(text, WideToNarrow(u"Œ"), "oe", true), 2);
+  EXPECT_EQ(ReplaceAll(text, "a", "-", true), 1); // no longer paired
+  SetDefaultCaseAlphabets();
+  EXPECT_EQ(text, "s s oe oe - A");
+}
 
 TEST(ReplaceAll, ManyOccurrencesInLinearTime) {
   NarrowString text(1'000'000, '+');
