@@ -109,9 +109,9 @@ void TXmlDtdModelBuilder::AddEntityDecl(TXmlEntityDeclarationSignal& signal) {
     Report(signal, ekDuplicateEntityDecl, signal.DeclName);
     return;
   }
-  // Whether it closes a cycle is asked once the subset is read: asked after every
-  // declaration, a chain of references would be walked again each time.
   decl->SetPlace(signal);
+  // Whether it closes a cycle of references is asked once the subset is read: asked after
+  // every declaration, a chain of references would be walked again each time.
 }
 
 void TXmlDtdModelBuilder::AddNotationDecl(TXmlNotationDeclarationSignal& signal) {

@@ -25,7 +25,10 @@ public:
   virtual void BuildMixedModel(TDtdElementDecl* elementDecl, std::u16string_view contentModel);
   virtual void BuildChildrenModel(TDtdElementDecl* elementDecl, std::u16string_view contentModel);
   // Not owned.
-  virtual void SetDtdModel(TDtdModel* model) { FModel = model; }
+  virtual void SetDtdModel(TDtdModel* model) {
+    FCycleFreeUpTo = model == FModel ? FCycleFreeUpTo : 0;
+    FModel = model;
+  }
   virtual void Reset();
 
   TDtdModel* DtdModel() const { return FModel; }
