@@ -122,8 +122,8 @@ void BM_EntityChain(benchmark::State& state) {
     TDomDocument* document = parser->ParseString(text, u"file:///chain.xml", nullptr, false);
     document->Free();
   }
-  state.counters["declarations/s"] = benchmark::Counter(static_cast<double>(state.range(0)),
-                                                        benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["declarations/s"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 BENCHMARK(BM_EntityChain)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -155,8 +155,8 @@ BENCHMARK_CAPTURE(BM_ValidateChoice, elements, false)
 void BM_Libxml2EntityChain(benchmark::State& state) {
   const std::string text = EntityChain(state.range(0), false);
   for (auto _ : state) {
-    xmlDocPtr document = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr,
-                                       nullptr, XML_PARSE_NONET);
+    xmlDocPtr document = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                       XML_PARSE_NONET);
     if (!document) {
       state.SkipWithError("libxml2 refused the document");
       return;
@@ -171,8 +171,8 @@ BENCHMARK(BM_Libxml2EntityChain)->Arg(10000)->Arg(20000)->Unit(benchmark::kMilli
 void BM_Libxml2ValidateChoice(benchmark::State& state, bool mixed) {
   const std::string text = ChoiceDocument(state.range(0), state.range(1), mixed);
   for (auto _ : state) {
-    xmlDocPtr document = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr,
-                                       nullptr, XML_PARSE_NONET | XML_PARSE_DTDVALID);
+    xmlDocPtr document = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                       XML_PARSE_NONET | XML_PARSE_DTDVALID);
     if (!document) {
       state.SkipWithError("libxml2 refused the document");
       return;

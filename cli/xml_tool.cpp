@@ -71,7 +71,8 @@ NarrowString SourceName(const NarrowString& fileName, const TDomError& error) {
   std::error_code ignored;
   const std::filesystem::path given(fileName);
   const std::filesystem::path source = std::filesystem::path(sourceFile).lexically_normal();
-  const std::filesystem::path document = std::filesystem::absolute(given, ignored).lexically_normal();
+  const std::filesystem::path document =
+      std::filesystem::absolute(given, ignored).lexically_normal();
   if (source == document) {
     return fileName;
   }
@@ -93,8 +94,8 @@ NarrowString ErrorLine(const NarrowString& fileName, const TDomError& error,
   }
   line = line < 0 ? 0 : line;
   column = column < 0 ? 0 : column;
-  return SourceName(fileName, error) + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-         SeverityName(error.ErrorKind()) + ": " + ErrorMessage(error) + " [" +
+  return SourceName(fileName, error) + ":" + std::to_string(line) + ":" + std::to_string(column) +
+         ": " + SeverityName(error.ErrorKind()) + ": " + ErrorMessage(error) + " [" +
          ErrorKindName(error.ErrorKind()) + "]";
 }
 

@@ -106,8 +106,7 @@ const TDtdContentModel::TNameIndex* TDtdContentModel::NameIndex() const {
     index->Usable = alternative->Kind() == cmElement;
     index->Alternatives[alternative->GetName()].push_back(i);
     const TDtdFrequency frequency = alternative->Frequency();
-    index->AnyOptional = index->AnyOptional || frequency == frOptional ||
-                         frequency == frZeroOrMore;
+    index->AnyOptional = index->AnyOptional || frequency == frOptional || frequency == frZeroOrMore;
   }
   if (!index->Usable) {
     index->Alternatives.clear();

@@ -36,9 +36,8 @@ TXmlInputSource::TXmlInputSource(TStream* stream, WideString publicId, WideStrin
                                  bool keepInitialPosition, int64_t initialByte, int64_t initialChar,
                                  int64_t initialColumn, int64_t initialTabs, int64_t initialLine,
                                  TTextPlace* failurePlace) try
-    : TXmlSimpleInputSource(stream, std::move(publicId), systemId, bufferSize,
-                            codecClass, initialByte, initialChar, initialColumn, initialTabs,
-                            initialLine) {
+    : TXmlSimpleInputSource(stream, std::move(publicId), systemId, bufferSize, codecClass,
+                            initialByte, initialChar, initialColumn, initialTabs, initialLine) {
   const CharPosition start = Current();
   bool declared = false;
   try {

@@ -61,36 +61,45 @@ const std::vector<NarrowString> kValidate{"validate"};
 // declaration that closes it; a chain without one is no problem, however it is used.
 INSTANTIATE_TEST_SUITE_P(
     EntityChains, RecordLines,
-    ::testing::Values(
-        TRecordCase{"chain", {{"a.xml", "<!DOCTYPE a [<!ENTITY e0 'x'><!ENTITY e1 '&e0;&e0;'>"
-                                        "<!ENTITY e2 '&e1;'>]><a>&e2;</a>"}},
-                    kCheck, ""},
-        TRecordCase{"cycle",
-                    {{"a.xml", "<!DOCTYPE a [<!ENTITY a '&b;'>\n<!ENTITY c '&a;'>\n"
-                               "<!ENTITY b '&c;'>]><a/>"}},
-                    kCheck, "$/a.xml:3:1: fatal: recursive entity 'b' [ekRecursiveEntity]\n"},
-        TRecordCase{"self",
-                    {{"a.xml", "<!DOCTYPE a [<!ENTITY x 'y'>\n  <!ENTITY a 'x&a;'>]><a/>"}},
-                    kCheck, "$/a.xml:2:3: fatal: recursive entity 'a' [ekRecursiveEntity]\n"}),
+    ::testing::Values(TRecordCase{"chain",
+                                  {{"a.xml", "<!DOCTYPE a [<!ENTITY e0 'x'><!ENTITY e1 '&e0;&e0;'>"
+                                             "<!ENTITY e2 '&e1;'>]><a>&e2;</a>"}},
+                                  kCheck,
+                                  ""},
+                      TRecordCase{"cycle",
+                                  {{"a.xml", "<!DOCTYPE a [<!ENTITY a '&b;'>\n<!ENTITY c '&a;'>\n"
+                                             "<!ENTITY b '&c;'>]><a/>"}},
+                                  kCheck,
+                                  "$/a.xml:3:1: fatal: recursive entity 'b' [ekRecursiveEntity]\n"},
+                      TRecordCase{
+                          "self",
+                          {{"a.xml", "<!DOCTYPE a [<!ENTITY x 'y'>\n  <!ENTITY a 'x&a;'>]><a/>"}},
+                          kCheck,
+                          "$/a.xml:2:3: fatal: recursive entity 'a' [ekRecursiveEntity]\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // Reading a DTD never fails without saying why.
 INSTANTIATE_TEST_SUITE_P(
     CharacterReferencesInEntityValues, RecordLines,
     ::testing::Values(
-        TRecordCase{"nul", {{"a.xml", "<!DOCTYPE a [<!ENTITY e \"&#0;\">]><a/>"}}, kCheck,
+        TRecordCase{"nul",
+                    {{"a.xml", "<!DOCTYPE a [<!ENTITY e \"&#0;\">]><a/>"}},
+                    kCheck,
                     "$/a.xml:1:14: fatal: '&#0;' is not a valid character reference "
                     "[ekInvalidCharRef]\n"},
-        TRecordCase{"surrogate", {{"a.xml", "<!DOCTYPE a [\n<!ENTITY e 'a&#xD800;'>]><a/>"}},
+        TRecordCase{"surrogate",
+                    {{"a.xml", "<!DOCTYPE a [\n<!ENTITY e 'a&#xD800;'>]><a/>"}},
                     kCheck,
                     "$/a.xml:2:1: fatal: '&#xD800;' is not a valid character reference "
                     "[ekInvalidCharRef]\n"},
         TRecordCase{"beyond_unicode",
-                    {{"a.xml", "<!DOCTYPE a [<!ENTITY e '&#x110000;'>]><a/>"}}, kCheck,
+                    {{"a.xml", "<!DOCTYPE a [<!ENTITY e '&#x110000;'>]><a/>"}},
+                    kCheck,
                     "$/a.xml:1:14: fatal: '&#x110000;' is not a valid character reference "
                     "[ekInvalidCharRef]\n"},
         TRecordCase{"last_code_point",
-                    {{"a.xml", "<!DOCTYPE a [<!ENTITY e '&#x10FFFF;'>]><a>&e;</a>"}}, kCheck,
+                    {{"a.xml", "<!DOCTYPE a [<!ENTITY e '&#x10FFFF;'>]><a>&e;</a>"}},
+                    kCheck,
                     ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
@@ -133,21 +142,28 @@ INSTANTIATE_TEST_SUITE_P(
     UndecodableBytes, RecordLines,
     ::testing::Values(
         TRecordCase{"end_of_a_long_text",
-                    {{"a.xml", "<a>\nline\nline\nline\nline\n  \xff</a>"}}, kCheck,
+                    {{"a.xml", "<a>\nline\nline\nline\nline\n  \xff</a>"}},
+                    kCheck,
                     "$/a.xml:6:3: fatal: character not allowed here, or bytes that cannot be "
                     "decoded [ekInvalidCharacter]\n"},
-        TRecordCase{"in_a_tag", {{"a.xml", "<a\xff/>"}}, kCheck,
+        TRecordCase{"in_a_tag",
+                    {{"a.xml", "<a\xff/>"}},
+                    kCheck,
                     "$/a.xml:1:3: fatal: character not allowed here, or bytes that cannot be "
                     "decoded [ekInvalidCharacter]\n"},
         TRecordCase{"in_the_subset",
-                    {{"a.xml", "<!DOCTYPE a [\n<!-- \xff -->]><a/>"}}, kCheck,
+                    {{"a.xml", "<!DOCTYPE a [\n<!-- \xff -->]><a/>"}},
+                    kCheck,
                     "$/a.xml:2:6: fatal: character not allowed here, or bytes that cannot be "
                     "decoded [ekInvalidCharacter]\n"},
-        TRecordCase{"first_byte", {{"a.xml", "\xff<a/>"}}, kCheck,
+        TRecordCase{"first_byte",
+                    {{"a.xml", "\xff<a/>"}},
+                    kCheck,
                     "$/a.xml:1:1: fatal: the encoding contradicts the byte-order mark, or the "
                     "first characters cannot be decoded [ekInputEncodingError]\n"},
         TRecordCase{"after_the_declaration",
-                    {{"a.xml", "<?xml version='1.0' encoding='UTF-8'?>\xff<a/>"}}, kCheck,
+                    {{"a.xml", "<?xml version='1.0' encoding='UTF-8'?>\xff<a/>"}},
+                    kCheck,
                     "$/a.xml:1:39: fatal: the encoding contradicts the byte-order mark, or the "
                     "first characters cannot be decoded [ekInputEncodingError]\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -157,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
     Declarations, RecordLines,
     ::testing::Values(
         TRecordCase{"unknown_encoding",
-                    {{"a.xml", "<?xml version='1.0' encoding='nope'?><a/>"}}, kCheck,
+                    {{"a.xml", "<?xml version='1.0' encoding='nope'?><a/>"}},
+                    kCheck,
                     "$/a.xml:1:1: fatal: the declared encoding is not supported "
                     "[ekEncodingNotSupported]\n"},
         TRecordCase{"contradicts_the_mark",
@@ -165,9 +182,13 @@ INSTANTIATE_TEST_SUITE_P(
                     kCheck,
                     "$/a.xml:1:1: fatal: the encoding contradicts the byte-order mark, or the "
                     "first characters cannot be decoded [ekInputEncodingError]\n"},
-        TRecordCase{"malformed", {{"a.xml", "<?xml version='1.0' standalone='maybe'?><a/>"}},
-                    kCheck, "$/a.xml:1:1: fatal: malformed XML declaration [ekInvalidXmlDeclaration]\n"},
-        TRecordCase{"version_1_1", {{"a.xml", "<?xml version='1.1'?><a/>"}}, kCheck,
+        TRecordCase{"malformed",
+                    {{"a.xml", "<?xml version='1.0' standalone='maybe'?><a/>"}},
+                    kCheck,
+                    "$/a.xml:1:1: fatal: malformed XML declaration [ekInvalidXmlDeclaration]\n"},
+        TRecordCase{"version_1_1",
+                    {{"a.xml", "<?xml version='1.1'?><a/>"}},
+                    kCheck,
                     "$/a.xml:1:1: fatal: XML version other than 1.0 [ekUnsupportedVersion]\n"},
         TRecordCase{"text_declaration_of_a_subset",
                     {{"a.xml", "<!DOCTYPE a SYSTEM 'a.dtd'><a/>"},
@@ -205,7 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
     Subjects, RecordLines,
     ::testing::Values(
         TRecordCase{"undeclared_parameter_entity",
-                    {{"a.xml", "<!DOCTYPE a [<!ENTITY % p 'x'> %q; ]><a/>"}}, kCheckExternal,
+                    {{"a.xml", "<!DOCTYPE a [<!ENTITY % p 'x'> %q; ]><a/>"}},
+                    kCheckExternal,
                     "$/a.xml:1:32: error: parameter entity 'q' is not declared [ekUndeclaredPE]\n"},
         TRecordCase{"declared_again",
                     {{"a.xml", "<!DOCTYPE a [<!ENTITY % p 'x'>\n<!ENTITY % p 'y'>]><a/>"}},
@@ -213,20 +235,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "$/a.xml:2:1: warning: parameter entity 'p' is declared again; the first "
                     "declaration holds [ekDuplicatePEDecl]\n"},
         TRecordCase{"recursive_parameter_entity",
-                    {{"a.xml", "<!DOCTYPE a [<!ENTITY % a '&#37;a;'>\n %a;]><a/>"}}, kCheck,
+                    {{"a.xml", "<!DOCTYPE a [<!ENTITY % a '&#37;a;'>\n %a;]><a/>"}},
+                    kCheck,
                     "$/a.xml:2:2: fatal: recursive entity 'a' [ekRecursiveEntity]\n"},
-        TRecordCase{"invalid_name",
-                    {{"a.xml", "<!DOCTYPE a SYSTEM 'a.dtd'><a/>"},
-                     {"a.dtd", "<!ELEMENT a ANY>\n%1x;"}},
-                    kCheckExternal,
-                    "$/a.dtd:2:1: fatal: '1x' is not a valid parameter-entity name "
-                    "[ekInvalidPEName]\n"},
+        TRecordCase{
+            "invalid_name",
+            {{"a.xml", "<!DOCTYPE a SYSTEM 'a.dtd'><a/>"}, {"a.dtd", "<!ELEMENT a ANY>\n%1x;"}},
+            kCheckExternal,
+            "$/a.dtd:2:1: fatal: '1x' is not a valid parameter-entity name "
+            "[ekInvalidPEName]\n"},
         TRecordCase{"reference_in_markup",
-                    {{"a.xml", "<!DOCTYPE a [<!ENTITY % p 'x'><!ELEMENT a %p;>]><a/>"}}, kCheck,
+                    {{"a.xml", "<!DOCTYPE a [<!ENTITY % p 'x'><!ELEMENT a %p;>]><a/>"}},
+                    kCheck,
                     "$/a.xml:1:31: fatal: reference to parameter entity 'p' inside a "
                     "declaration of the internal subset [ekPERefInMarkup]\n"},
         TRecordCase{"external_subset_not_found",
-                    {{"a.xml", "<!DOCTYPE a SYSTEM 'none.dtd'><a/>"}}, kValidate,
+                    {{"a.xml", "<!DOCTYPE a SYSTEM 'none.dtd'><a/>"}},
+                    kValidate,
                     "$/a.xml:0:0: error: external subset 'none.dtd' cannot be opened (File "
                     "\"$/none.dtd\" not found.) [ekExtSubsetNotFound]\n"}),
     [](const auto& info) { return std::string(info.param.Name); });

@@ -6,9 +6,9 @@
 #include <chrono>
 
 #include "dom/uri_rules.h"
-#include "tests/support/temp_folder.h"
 #include "runtime/exceptions.h"
 #include "runtime/streams.h"
+#include "tests/support/temp_folder.h"
 #include "tests/xml/signal_recorder.h"
 #include "xml/parse_errors.h"
 
@@ -268,8 +268,7 @@ TEST(DtdReader, ReportsAnExceptionThatEndsTheSubset) {
   std::vector<TRecordedError> records;
   reader->OnError = [&](TXmlCustomReader*, const TDomError& error) {
     records.push_back({error.ErrorKind(), WideToUtf8(error.Snippet()), WideToUtf8(error.Clue()),
-                       error.StartLine(), error.StartColumn(), error.EndLine(),
-                       error.EndColumn()});
+                       error.StartLine(), error.StartColumn(), error.EndLine(), error.EndColumn()});
   };
   const std::string text = "<!ELEMENT a ANY>\n  <!ENTITY e 'v'>";
   TMemoryStream stream(text.data(), static_cast<int64_t>(text.size()));

@@ -240,8 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "<r><a/><b/></r>",
                       ekAmbiguousContentModel},
         // A choice of many names is matched as one of few would be.
-        TValidityCase{"many names", DT("<!ELEMENT r (a|b|c|d|e|f|g|h|i)*><!ELEMENT a EMPTY>"
-                                       "<!ELEMENT i EMPTY><!ELEMENT z EMPTY>") "<r><i/><a/><i/></r>",
+        TValidityCase{"many names",
+                      DT("<!ELEMENT r (a|b|c|d|e|f|g|h|i)*><!ELEMENT a EMPTY><!ELEMENT i EMPTY>")
+                      "<r><i/><a/><i/></r>",
                       DT("<!ELEMENT r (a|b|c|d|e|f|g|h|i)*><!ELEMENT a EMPTY>"
                          "<!ELEMENT z EMPTY>") "<r><a/><z/></r>",
                       ekContentMismatch},
@@ -254,8 +255,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DT("<!ELEMENT r (a|b|c|d|e|f|g|h|i?)>") "<r/>",
                       DT("<!ELEMENT r (a|b|c|d|e|f|g|h|i)><!ELEMENT z EMPTY>") "<r><z/></r>",
                       ekContentMismatch},
-        TValidityCase{"many names, repeated", DT("<!ELEMENT r (a|b|c|d|e|f|g|h|i+)><!ELEMENT i EMPTY>")
-                      "<r><i/><i/></r>",
+        TValidityCase{"many names, repeated",
+                      DT("<!ELEMENT r (a|b|c|d|e|f|g|h|i+)><!ELEMENT i EMPTY>") "<r><i/><i/></r>",
                       DT("<!ELEMENT r (a|b|c|d|e|f|g|h|i)><!ELEMENT i EMPTY>") "<r><i/><i/></r>",
                       ekContentMismatch},
         TValidityCase{"mixed, many names",
