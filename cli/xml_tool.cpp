@@ -1,5 +1,6 @@
 #include "cli/xml_tool.h"
 
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 
@@ -8,6 +9,7 @@
 #include "docservice/direct_load_handler.h"
 #include "docservice/html/html_to_xml.h"
 #include "dom/document.h"
+#include "dom/uri_rules.h"
 #include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "xml/canonical_writer.h"
@@ -58,6 +60,29 @@ const char* const kUsageText =
     "            per node, \"boolean B\", \"number V\", \"string \\\"S\\\"\" or \"error\";\n"
     "            exit status 1 when an expression failed\n";
 
+// The name a record's source is shown by: the file as the user named it, or another file
+// (an external subset, an external entity) as seen from where the user named the first.
+NarrowString SourceName(const NarrowString& fileName, const TDomError& error) {
+  NarrowString sourceFile, authority, query, fragment;
+  if (error.SourceUri().empty() ||
+      !uriToFileName(WideToNarrow(error.SourceUri()), sourceFile, authority, query, fragment)) {
+    return error.SourceUri().empty() ? fileName : WideToNarrow(error.SourceUri());
+  }
+  std::error_code ignored;
+  const std::filesystem::path given(fileName);
+  const std::filesystem::path source = std::filesystem::path(sourceFile).lexically_normal();
+  const std::filesystem::path document =
+      std::filesystem::absolute(given, ignored).lexically_normal();
+  if (source == document) {
+    return fileName;
+  }
+  const std::filesystem::path relative = source.lexically_relative(document.parent_path());
+  if (relative.empty()) {
+    return source.string();
+  }
+  return (given.parent_path() / relative).lexically_normal().string();
+}
+
 // One line per error record, as compilers and linters write them. A record of a check on
 // the finished document has no place of its own: it takes its node's, when places are known.
 NarrowString ErrorLine(const NarrowString& fileName, const TDomError& error,
@@ -69,8 +94,8 @@ NarrowString ErrorLine(const NarrowString& fileName, const TDomError& error,
   }
   line = line < 0 ? 0 : line;
   column = column < 0 ? 0 : column;
-  return fileName + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-         SeverityName(error.ErrorKind()) + ": " + ErrorMessage(error) + " [" +
+  return SourceName(fileName, error) + ":" + std::to_string(line) + ":" + std::to_string(column) +
+         ": " + SeverityName(error.ErrorKind()) + ": " + ErrorMessage(error) + " [" +
          ErrorKindName(error.ErrorKind()) + "]";
 }
 

@@ -430,7 +430,9 @@ int TXmlDirectLoadHandler::ReadReplacementText(std::u16string_view name, TSignal
   FTextReader->SetDOMImpl(FImplementation);
   FRecorder->SetTarget(&content);
   TMemoryStream stream(text.data(), static_cast<int64_t>(text.size() * sizeof(char16_t)));
-  TXmlSimpleInputSource source(&stream, WideString(), WideString(), 4096, TUTF16LECodec::ClassRef(),
+  // The text of an external entity is read as its own file, whose problems name it.
+  const WideString sourceUri = isExternal && decl ? decl->ResolvedSystemId() : WideString();
+  TXmlSimpleInputSource source(&stream, WideString(), sourceUri, 4096, TUTF16LECodec::ClassRef(),
                                0, 0, 0, 0, 1, bdNone);
   if (!FTextReader->ParseFragment(&source)) {
     content.clear();

@@ -24,6 +24,24 @@ const WideString& TXmlCustomTokenizer::SourceUri() const {
   return FInputSource ? FInputSource->SystemId() : kNoUri;
 }
 
+void TXmlCustomTokenizer::MarkUndecodable() {
+  const CharPosition current = FInputSource->Current();
+  if (current.Code >= 0xD800 && current.Code <= 0xDFFF) {
+    FTokenStart = current;
+    FTokenEnd = current;
+    return;
+  }
+  // A failed decode leaves the positions as they were: its bytes follow the look-ahead.
+  CharPosition failed = FInputSource->Lookahead();
+  failed.Code = 0xFFFD;
+  failed.ByteLength = 1;
+  failed.EndByte += 1;
+  failed.CharCount += 1;
+  failed.LineChars += 1;
+  FTokenStart = failed;
+  FTokenEnd = failed;
+}
+
 TLocationValues TXmlCustomTokenizer::Values() const {
   TLocationValues values;
   values.EndByte = FTokenEnd.EndByte;

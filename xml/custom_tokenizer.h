@@ -54,6 +54,9 @@ protected:
   void MarkStart() { FTokenStart = FInputSource->Lookahead(); }
   void MarkEndAtCurrent() { FTokenEnd = FInputSource->Current(); }
   void MarkEndAtPrevious() { FTokenEnd = FInputSource->Previous(); }
+  // After a decoding failure the token is the character that failed: the one after the
+  // look-ahead, or the current one when its code point could not be stored.
+  void MarkUndecodable();
   void Fail(uint8_t errorType, std::u16string_view clue = std::u16string_view()) {
     FErrorType = errorType;
     FClue = clue;

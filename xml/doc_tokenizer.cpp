@@ -26,7 +26,7 @@ void TXmlDocTokenizer::NextToken() {
     ReadToken();
   } catch (const EConvertError&) {
     // Undecodable bytes, or a surrogate code point for the token text.
-    MarkEndAtCurrent();
+    MarkUndecodable();
     Fail(ekInvalidCharacter);
   }
 }

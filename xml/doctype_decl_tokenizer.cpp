@@ -57,7 +57,7 @@ void TXmlDoctypeDeclTokenizer::NextToken() {
       return;
     }
   } catch (const EConvertError&) {
-    MarkEndAtCurrent();
+    MarkUndecodable();
     Fail(ekInvalidCharacter);
   }
 }

@@ -2,7 +2,7 @@
 
 #include "dom/dom_exceptions.h"
 #include "dom/xml_rules.h"
-#include "xml/dtd_declarations.h"
+#include "xml/dtd_model.h"
 #include "xml/element_cm_tokenizer.h"
 #include "xml/parse_errors.h"
 
@@ -22,6 +22,18 @@ TDtdContentModelKinds TDtdContentModel::AllowedSubModelKinds() const {
          ContentModelKindBit(cmSequence);
 }
 
+namespace {
+
+// Choices of no more alternatives are tried one by one.
+constexpr int kIndexedChoice = 8;
+
+} // namespace
+
+void TDtdContentModel::SetFrequency(TDtdFrequency frequency) {
+  FFrequency = frequency;
+  OwnerModel()->Changed();
+}
+
 TDtdContentModel* TDtdContentModel::SubModel(int index) const {
   return static_cast<TDtdContentModel*>(FSubModels.Item(index));
 }
@@ -39,6 +51,7 @@ void TDtdContentModel::InsertSubModel(TDtdContentModel* model, TDtdContentModel*
   }
   FSubModels.Insert(model, before);
   model->SetInUse(true);
+  OwnerModel()->Changed();
 }
 
 void TDtdContentModel::RemoveSubModel(TDtdContentModel* model) {
@@ -47,6 +60,7 @@ void TDtdContentModel::RemoveSubModel(TDtdContentModel* model) {
   }
   FSubModels.Remove(model);
   model->SetInUse(false);
+  OwnerModel()->Changed();
 }
 
 bool TDtdContentModel::MatchElement(const TDtdNameList& names, size_t& index, bool& ambiguous,
@@ -76,8 +90,56 @@ bool TDtdContentModel::MatchSequence(const TDtdNameList& names, size_t& index, b
   return true;
 }
 
+const TDtdContentModel::TNameIndex* TDtdContentModel::NameIndex() const {
+  if (SubModelCount() <= kIndexedChoice) {
+    return nullptr;
+  }
+  const uint64_t stamp = OwnerModel()->Generation();
+  if (FNameIndex && FNameIndex->Stamp == stamp) {
+    return FNameIndex->Usable ? FNameIndex.get() : nullptr;
+  }
+  auto index = std::make_unique<TNameIndex>();
+  index->Stamp = stamp;
+  index->Usable = true;
+  for (int i = 0; i < SubModelCount() && index->Usable; ++i) {
+    const TDtdContentModel* alternative = SubModel(i);
+    index->Usable = alternative->Kind() == cmElement;
+    index->Alternatives[alternative->GetName()].push_back(i);
+    const TDtdFrequency frequency = alternative->Frequency();
+    index->AnyOptional = index->AnyOptional || frequency == frOptional || frequency == frZeroOrMore;
+  }
+  if (!index->Usable) {
+    index->Alternatives.clear();
+  }
+  FNameIndex = std::move(index);
+  return FNameIndex->Usable ? FNameIndex.get() : nullptr;
+}
+
+// What trying every alternative would give: only those of the next name can take it (two
+// of them make the choice ambiguous); without one, an optional alternative matches.
+bool TDtdContentModel::MatchNameChoice(const TNameIndex& index, const TDtdNameList& names,
+                                       size_t& position, bool& ambiguous, bool optional) const {
+  if (ambiguous) {
+    return false;
+  }
+  if (position < names.size()) {
+    const auto found = index.Alternatives.find(names[position]);
+    if (found != index.Alternatives.end()) {
+      if (found->second.size() > 1) {
+        ambiguous = true;
+        return false;
+      }
+      return SubModel(found->second.front())->MatchRepeated(names, position, ambiguous);
+    }
+  }
+  return index.AnyOptional || optional;
+}
+
 bool TDtdContentModel::MatchChoice(const TDtdNameList& names, size_t& index, bool& ambiguous,
                                    bool optional) const {
+  if (const TNameIndex* nameIndex = NameIndex()) {
+    return MatchNameChoice(*nameIndex, names, index, ambiguous, optional);
+  }
   bool matched = false;
   bool consumed = false;
   size_t end = index;

@@ -4,6 +4,8 @@
 // model belongs to its element declaration; a parent model only points to its sub-models.
 // Models nest at most kMaxContentModelDepth deep, which bounds every recursion over them.
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "xml/dtd_objects.h"
@@ -23,7 +25,7 @@ public:
   TDtdContentModelKind Kind() const { return FKind; }
   TDtdContentModelKinds AllowedSubModelKinds() const;
   TDtdFrequency Frequency() const { return FFrequency; }
-  void SetFrequency(TDtdFrequency frequency) { FFrequency = frequency; }
+  void SetFrequency(TDtdFrequency frequency);
   // Set while the model is a sub-model or the content model of its declaration.
   bool InUse() const { return FInUse; }
   void SetInUse(bool inUse) { FInUse = inUse; }
@@ -50,13 +52,27 @@ public:
   void RemoveSubModel(TDtdContentModel* model);
 
 private:
+  // A choice of many element names is matched through a hash index of its alternatives:
+  // the alternatives of each name, and whether one of them matches without a name. Valid
+  // while its stamp is the model's generation.
+  struct TNameIndex {
+    uint64_t Stamp = 0;
+    bool Usable = false; // every alternative is an element name
+    bool AnyOptional = false;
+    std::unordered_map<std::u16string_view, std::vector<int>> Alternatives;
+  };
+
   bool MatchKind(const TDtdNameList& names, size_t& index, bool& ambiguous, bool optional) const;
+  const TNameIndex* NameIndex() const;
+  bool MatchNameChoice(const TNameIndex& index, const TDtdNameList& names, size_t& position,
+                       bool& ambiguous, bool optional) const;
 
   TDtdElementDecl* FOwnerElementDecl;
   TDtdContentModelKind FKind;
   TDtdFrequency FFrequency = frOnce;
   bool FInUse = false;
   TDtdObjectList FSubModels;
+  mutable std::unique_ptr<TNameIndex> FNameIndex;
 };
 
 // Build the content model of decl from its text as declared: "(#PCDATA)",

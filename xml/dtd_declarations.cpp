@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "dom/dom_exceptions.h"
+#include "dom/uri_rules.h"
 #include "dom/xml_rules.h"
 #include "xml/attr_value_tokenizer.h"
 #include "xml/dtd_model.h"
@@ -200,6 +201,11 @@ void TDtdEntityDecl::SetReplacementText(std::u16string_view text) {
   OwnerModel()->Changed();
 }
 
+WideString TDtdEntityDecl::ResolvedSystemId() const {
+  WideString resolved;
+  return resolveUri(FBaseUri, FSystemId, resolved) ? resolved : FSystemId;
+}
+
 int TDtdEntityDecl::Resolve(const TDtdEntityLoader& loader) {
   if (!IsExternal() || FResolved) {
     return ekNone;
@@ -232,12 +238,10 @@ public:
     const bool free = Search(generation);
     if (FUseCache) {
       // An entity whose references were all followed reaches no cycle, whatever the
-      // search found elsewhere.
+      // search found elsewhere; one still open when a cycle was found leads to it.
       for (const auto& [entity, open] : FState) {
-        if (!open) {
-          entity->FCheckedGeneration = generation;
-          entity->FRecursionFree = true;
-        }
+        entity->FCheckedGeneration = generation;
+        entity->FRecursionFree = !open;
       }
       FStart.FCheckedGeneration = generation;
       FStart.FRecursionFree = free;

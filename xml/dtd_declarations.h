@@ -132,6 +132,9 @@ public:
   const WideString& PublicId() const { return FPublicId; }
   const WideString& ReplacementText() const { return FReplacementText; }
   const WideString& SystemId() const { return FSystemId; }
+  // The system identifier resolved against the base URI: where an external entity's text
+  // comes from.
+  WideString ResolvedSystemId() const;
   bool Resolved() const { return FResolved; }
   TDtdEntityCategory Category() const;
   bool IsExternal() const { return Category() == ecExternal; }

@@ -40,7 +40,7 @@ void TXmlDtdDetailTokenizer::NextToken() {
     }
   } catch (const EConvertError&) {
     // Undecodable bytes, or a surrogate code point for the token text.
-    MarkEndAtCurrent();
+    MarkUndecodable();
     Fail(ekInvalidCharacter);
   }
 }
@@ -287,7 +287,7 @@ void TXmlDtdDetailTokenizer::SkipIgnoredSection() {
       --depth;
     }
   } catch (const EConvertError&) {
-    MarkEndAtCurrent();
+    MarkUndecodable();
     Fail(ekInvalidCharacter);
   }
 }

@@ -1,5 +1,8 @@
 #include "xml/dtd_model.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "dom/dom_exceptions.h"
 
 namespace velmora {
@@ -168,6 +171,89 @@ bool TDtdModel::AddNotationDecl(std::u16string_view name, std::u16string_view pu
   decl = created.release();
   Changed();
   return true;
+}
+
+// Tarjan's search for strongly connected components, with an explicit stack: references
+// chain as deep as the declarations go.
+std::vector<TDtdEntityDecl*> TDtdModel::EntitiesClosingCycles(uint64_t afterKey) const {
+  struct TVisit {
+    size_t Index;
+    size_t Low;
+    bool OnStack;
+  };
+  struct TFrame {
+    TDtdEntityDecl* Entity;
+    size_t Next = 0;
+  };
+  std::unordered_map<const TDtdEntityDecl*, TVisit> visits;
+  visits.reserve(static_cast<size_t>(FEntityDecls.Count()));
+  std::vector<TDtdEntityDecl*> component;
+  std::vector<TFrame> frames;
+  std::vector<TDtdEntityDecl*> closing;
+  const auto open = [&](TDtdEntityDecl* entity) {
+    const size_t index = visits.size();
+    visits[entity] = {index, index, true};
+    component.push_back(entity);
+    frames.push_back({entity});
+  };
+  // The component rooted at entity is complete: a cycle when it has two members or one
+  // that refers to itself.
+  const auto close = [&](TDtdEntityDecl* entity) {
+    TDtdEntityDecl* last = nullptr;
+    size_t members = 0;
+    TDtdEntityDecl* member = nullptr;
+    do {
+      member = component.back();
+      component.pop_back();
+      visits[member].OnStack = false;
+      ++members;
+      last = !last || member->Key() > last->Key() ? member : last;
+    } while (member != entity);
+    const std::vector<WideString>& references = entity->ReferencedEntities();
+    const bool cycle = members > 1 || std::find(references.begin(), references.end(),
+                                                entity->GetName()) != references.end();
+    if (cycle && last->Key() > afterKey) {
+      closing.push_back(last);
+    }
+  };
+  for (int i = 0; i < FEntityDecls.Count(); ++i) {
+    auto* root = static_cast<TDtdEntityDecl*>(FEntityDecls.Item(i));
+    if (visits.count(root) != 0) {
+      continue;
+    }
+    open(root);
+    while (!frames.empty()) {
+      TFrame& frame = frames.back();
+      const std::vector<WideString>& references = frame.Entity->ReferencedEntities();
+      if (frame.Next < references.size()) {
+        TDtdEntityDecl* next = FindEntityDecl(references[frame.Next++]);
+        if (!next) {
+          continue; // an undeclared name closes no cycle
+        }
+        const auto seen = visits.find(next);
+        if (seen == visits.end()) {
+          open(next);
+        } else if (seen->second.OnStack) {
+          TVisit& visit = visits[frame.Entity];
+          visit.Low = std::min(visit.Low, seen->second.Index);
+        }
+        continue;
+      }
+      TDtdEntityDecl* entity = frame.Entity;
+      frames.pop_back();
+      const TVisit& visit = visits[entity];
+      if (!frames.empty()) {
+        TVisit& parent = visits[frames.back().Entity];
+        parent.Low = std::min(parent.Low, visit.Low);
+      }
+      if (visit.Low == visit.Index) {
+        close(entity);
+      }
+    }
+  }
+  std::sort(closing.begin(), closing.end(),
+            [](const TDtdEntityDecl* a, const TDtdEntityDecl* b) { return a->Key() < b->Key(); });
+  return closing;
 }
 
 } // namespace velmora

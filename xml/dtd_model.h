@@ -67,8 +67,13 @@ public:
   void SetHasIntSubsetPERefs(bool value) { FHasIntSubsetPERefs = value; }
   TDtdPrepStatus PrepStatus() const { return FPrepStatus; }
 
-  // The key of the next object created.
+  // The key of the next object created; LastKey that of the newest.
   uint64_t NextKey() { return ++FKeyCounter; }
+  uint64_t LastKey() const { return FKeyCounter; }
+  // The entities whose references close a cycle, one per cycle (the one declared last),
+  // for each cycle that holds an entity of a key above afterKey; in declaration order. One
+  // pass over the declarations and their references.
+  std::vector<TDtdEntityDecl*> EntitiesClosingCycles(uint64_t afterKey) const;
   // Grows with every change of the declarations: what cached answers compare.
   uint64_t Generation() const { return FGeneration; }
   void Changed() { ++FGeneration; }

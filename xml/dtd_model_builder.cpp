@@ -24,6 +24,7 @@ TDtdContentType ContentTypeOf(std::u16string_view model) {
 } // namespace
 
 void TXmlDtdModelBuilder::Reset() {
+  FCycleFreeUpTo = 0;
   FContext = wfIdle;
   FStandalone = 2;
   FSkipDeclarations = false;
@@ -43,10 +44,11 @@ TDtdOrigin TXmlDtdModelBuilder::OriginOf(bool inParameterEntity) const {
   return FContext == wfExternalDtd || inParameterEntity ? orExternal : orInternal;
 }
 
-void TXmlDtdModelBuilder::Report(TXmlSignal& signal, int kind, std::u16string_view snippet) {
+void TXmlDtdModelBuilder::Report(TXmlSignal& signal, int kind, std::u16string_view snippet,
+                                 const TextLocation* place) {
   TXmlErrorDetail detail;
   detail.Kind = kind;
-  detail.Location = &signal;
+  detail.Location = place ? place : &signal;
   detail.Snippet = snippet;
   if (TXmlCustomReader* origin = signal.Origin()) {
     origin->SendError(detail);
@@ -72,6 +74,9 @@ void TXmlDtdModelBuilder::AddElementDecl(TXmlElementTypeDeclarationSignal& signa
   } catch (const Exception&) {
     failed = true; // the declaration stays, without a model
   }
+  if (added) {
+    decl->SetPlace(signal);
+  }
   signal.SetDtdObject(decl);
   if (failed) {
     Report(signal, ekInvalidElementDecl, signal.DeclName);
@@ -88,7 +93,9 @@ void TXmlDtdModelBuilder::AddAttributeDecl(TXmlAttributeDefinitionSignal& signal
                                 signal.AttrType, enumeration, signal.DefaultValue)) {
     signal.SetDtdObject(decl);
     Report(signal, ekDuplicateAttributeDecl, signal.AttrName);
+    return;
   }
+  decl->SetPlace(signal);
 }
 
 void TXmlDtdModelBuilder::AddEntityDecl(TXmlEntityDeclarationSignal& signal) {
@@ -100,9 +107,11 @@ void TXmlDtdModelBuilder::AddEntityDecl(TXmlEntityDeclarationSignal& signal) {
   signal.SetDtdObject(decl);
   if (!added) {
     Report(signal, ekDuplicateEntityDecl, signal.DeclName);
-  } else if (!decl->CheckRecursion()) {
-    Report(signal, ekRecursiveEntity, signal.DeclName);
+    return;
   }
+  decl->SetPlace(signal);
+  // Whether it closes a cycle of references is asked once the subset is read: asked after
+  // every declaration, a chain of references would be walked again each time.
 }
 
 void TXmlDtdModelBuilder::AddNotationDecl(TXmlNotationDeclarationSignal& signal) {
@@ -111,7 +120,9 @@ void TXmlDtdModelBuilder::AddNotationDecl(TXmlNotationDeclarationSignal& signal)
                                OriginOf(signal.InParameterEntity), signal.SystemId)) {
     signal.SetDtdObject(decl);
     Report(signal, ekDuplicateNotationDecl, signal.DeclName);
+    return;
   }
+  decl->SetPlace(signal);
 }
 
 void TXmlDtdModelBuilder::SkipAfterExternalReference() {
@@ -128,7 +139,18 @@ void TXmlDtdModelBuilder::SkipAfterExternalReference() {
   }
 }
 
-void TXmlDtdModelBuilder::Complete() {
+void TXmlDtdModelBuilder::ReportNewCycles(TXmlSignal& signal) {
+  const std::vector<TDtdEntityDecl*> closing = FModel->EntitiesClosingCycles(FCycleFreeUpTo);
+  FCycleFreeUpTo = FModel->LastKey();
+  for (TDtdEntityDecl* entity : closing) {
+    Report(signal, ekRecursiveEntity, entity->GetName(), &entity->Place());
+  }
+}
+
+void TXmlDtdModelBuilder::Complete(TXmlSignal& signal) {
+  if (FContext == wfInternalDtd || FContext == wfExternalDtd) {
+    ReportNewCycles(signal);
+  }
   if (FContext == wfInternalDtd) {
     if (FModel->PrepStatus() == psInProgress) {
       FModel->SetPrepStatus(psIntSubsetComplete);
@@ -194,7 +216,7 @@ void TXmlDtdModelBuilder::ProcessSignal(TXmlSignal& signal) {
     return;
   }
   case skCompleted:
-    Complete();
+    Complete(signal);
     return;
   case skAborted:
     Reset();

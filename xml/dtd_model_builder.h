@@ -25,7 +25,10 @@ public:
   virtual void BuildMixedModel(TDtdElementDecl* elementDecl, std::u16string_view contentModel);
   virtual void BuildChildrenModel(TDtdElementDecl* elementDecl, std::u16string_view contentModel);
   // Not owned.
-  virtual void SetDtdModel(TDtdModel* model) { FModel = model; }
+  virtual void SetDtdModel(TDtdModel* model) {
+    FCycleFreeUpTo = model == FModel ? FCycleFreeUpTo : 0;
+    FModel = model;
+  }
   virtual void Reset();
 
   TDtdModel* DtdModel() const { return FModel; }
@@ -39,15 +42,22 @@ private:
   void AddEntityDecl(TXmlEntityDeclarationSignal& signal);
   void AddNotationDecl(TXmlNotationDeclarationSignal& signal);
   void SkipAfterExternalReference();
-  void Complete();
+  void Complete(TXmlSignal& signal);
+  // Each cycle of entity references that the subset just read closed, at the declaration
+  // that closed it.
+  void ReportNewCycles(TXmlSignal& signal);
   // orExternal in the external subset and inside parameter entities.
   TDtdOrigin OriginOf(bool inParameterEntity) const;
-  static void Report(TXmlSignal& signal, int kind, std::u16string_view snippet);
+  // At place when given, else at the signal.
+  static void Report(TXmlSignal& signal, int kind, std::u16string_view snippet,
+                     const TextLocation* place = nullptr);
 
   TDtdModel* FModel = nullptr;
   TXmlWFMode FContext = wfIdle;
   uint8_t FStandalone = 2; // of the internal subset: not specified
   bool FSkipDeclarations = false;
+  // Cycles are looked for once per subset, among the entities declared after this key.
+  uint64_t FCycleFreeUpTo = 0;
 };
 
 } // namespace velmora

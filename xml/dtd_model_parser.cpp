@@ -11,6 +11,7 @@
 #include "xml/dtd_model_builder.h"
 #include "xml/dtd_reader.h"
 #include "xml/input_sources.h"
+#include "xml/resource_resolvers.h"
 #include "xml/utf_codecs.h"
 #include "xml/wf_test_handler.h"
 
@@ -57,13 +58,15 @@ void TDtdToDtdModelParser::Reset() {
   }
 }
 
-template <class TMake> auto TDtdToDtdModelParser::MakeSource(TMake make) -> decltype(make()) {
+template <class TMake>
+auto TDtdToDtdModelParser::MakeSource(TMake make, const TTextPlace& failurePlace)
+    -> decltype(make()) {
   try {
     return make();
   } catch (const ENot_Supported_Err&) {
-    SendErrorNotification(ekEncodingNotSupported);
+    SendErrorNotification({ekEncodingNotSupported, &failurePlace, {}, {}});
   } catch (const EConvertError&) {
-    SendErrorNotification(ekInputEncodingError);
+    SendErrorNotification({ekInputEncodingError, &failurePlace, {}, {}});
   }
   RaiseParserError();
 }
@@ -82,10 +85,14 @@ void TDtdToDtdModelParser::ParseExtSubsetStream(TStream* stream, const WideStrin
     throw EAccessViolation("Stream not specified.");
   }
   FBuilder->SetDtdModel(FModel);
-  const std::unique_ptr<TXmlInputSource> source = MakeSource([&] {
-    return std::make_unique<TXmlInputSource>(stream, publicId, systemId, BufferSize(), codecClass,
-                                             keepInitialPosition, 0, 0, 0, 0, 1);
-  });
+  TTextPlace failurePlace;
+  const std::unique_ptr<TXmlInputSource> source = MakeSource(
+      [&] {
+        return std::make_unique<TXmlInputSource>(stream, publicId, systemId, BufferSize(),
+                                                 codecClass, keepInitialPosition, 0, 0, 0, 0, 1,
+                                                 &failurePlace);
+      },
+      failurePlace);
   if (!FReader->ParseExternalSubset(source.get())) {
     RaiseParserError();
   }
@@ -131,11 +138,13 @@ void TDtdToDtdModelParser::ParseIntSubsetStream(TStream* stream, const WideStrin
     throw EAccessViolation("Stream not specified.");
   }
   FBuilder->SetDtdModel(FModel);
-  const std::unique_ptr<TXmlSimpleInputSource> source = MakeSource([&] {
-    return std::make_unique<TXmlSimpleInputSource>(stream, publicId, systemId, BufferSize(),
-                                                   codecClass, start.Byte, start.Char, start.Column,
-                                                   0, start.Line);
-  });
+  const std::unique_ptr<TXmlSimpleInputSource> source = MakeSource(
+      [&] {
+        return std::make_unique<TXmlSimpleInputSource>(stream, publicId, systemId, BufferSize(),
+                                                       codecClass, start.Byte, start.Char,
+                                                       start.Column, 0, start.Line);
+      },
+      TTextPlace());
   if (!FReader->ParseInternalSubset(source.get(), standalone, readExternal)) {
     RaiseParserError();
   }
@@ -170,13 +179,18 @@ void TDtdToDtdModelParser::ReadExternalSubset(const TDocTypeFacts& doctype) {
   WideString publicId = doctype.PublicId;
   WideString systemId = doctype.SystemId;
   std::unique_ptr<TStream> stream;
+  WideString reason;
   try {
     stream = DOMImpl()->resolveResource(doctype.DocumentUri, publicId, systemId);
-  } catch (const ENot_Found_Err&) {
+    if (!stream) {
+      reason = NarrowToWide(DOMImpl()->ResourceResolver()->FailureReason());
+    }
+  } catch (const ENot_Found_Err& failure) {
     // No resolver: the subset cannot be opened, as when the resolver finds nothing.
+    reason = NarrowToWide(failure.what());
   }
   if (!stream) {
-    SendErrorNotification(ekExtSubsetNotFound);
+    SendErrorNotification({ekExtSubsetNotFound, nullptr, reason, doctype.SystemId});
     FModel->SetPrepStatus(psAborted);
     return;
   }

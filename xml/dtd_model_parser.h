@@ -83,8 +83,10 @@ public:
 private:
   void ReadExternalSubset(const TDocTypeFacts& doctype);
   // The input source make builds. A codec that is not supported, or first bytes that cannot
-  // be decoded, are reported as their error kind and raise the parser error.
-  template <class TMake> auto MakeSource(TMake make) -> decltype(make());
+  // be decoded, are reported as their error kind (at failurePlace, as make leaves it) and
+  // raise the parser error.
+  template <class TMake>
+  auto MakeSource(TMake make, const TTextPlace& failurePlace) -> decltype(make());
 
   // Owned as components of the parser.
   TXmlStandardDtdReader* FReader = nullptr;

@@ -9,6 +9,7 @@
 
 #include "runtime/strings.h"
 #include "xml/dtd_types.h"
+#include "xml/text_location.h"
 
 namespace velmora {
 
@@ -27,9 +28,13 @@ public:
   TDtdModel* OwnerModel() const { return FOwnerModel; }
   // Drawn from the model's counter: keys grow in the order of creation, the first is 1.
   uint64_t Key() const { return FKey; }
+  // Where the object was declared, when it was read from a subset; else no location.
+  const TTextPlace& Place() const { return FPlace; }
+  void SetPlace(const TextLocation& location) { FPlace = TTextPlace(location); }
 
 private:
   WideString FName;
+  TTextPlace FPlace;
   TDtdObjectType FObjectType;
   TDtdModel* FOwnerModel;
   uint64_t FKey;

@@ -43,6 +43,7 @@ void TXmlDtdDetailPETokenizer::NextToken() {
     const uint8_t error = top.ErrorType();
     FTokenKind = kind;
     FErrorType = error;
+    FSnippet.clear();
     if (error == ekNone) {
       FClue.clear();
     } else {
@@ -54,6 +55,9 @@ void TXmlDtdDetailPETokenizer::NextToken() {
       FInMarkup = false;
     } else if (kind == dtEndOfSource && error == ekNone && IsInsidePE()) {
       const bool endsInMarkup = top.OpenedAsDeclSep() && FInMarkup;
+      if (endsInMarkup) {
+        FSnippet = FStack.back()->Name;
+      }
       Leave();
       if (endsInMarkup) {
         FErrorType = ekPEEndsInMarkup;
@@ -74,6 +78,7 @@ void TXmlDtdDetailPETokenizer::SkipIgnoredSection() {
   FPreviousKind = FTokenKind;
   TXmlDtdDetailTokenizer& top = Top();
   top.SkipIgnoredSection();
+  FSnippet.clear();
   FTokenKind = top.TokenKind();
   FErrorType = top.ErrorType();
   FClue = top.Clue();
@@ -90,6 +95,7 @@ bool TXmlDtdDetailPETokenizer::ChargeExpansion(size_t units) {
 bool TXmlDtdDetailPETokenizer::ExpandReference() {
   const std::u16string_view text = Top().TokenText();
   const std::u16string_view name = text.substr(1, text.size() - 2);
+  FSnippet = name; // what an error here is about
   if (FInMarkup && FTreatment != peResolveAll && !InsideExternalPE()) {
     FErrorType = ekPERefInMarkup;
     return false;
@@ -127,14 +133,24 @@ bool TXmlDtdDetailPETokenizer::MayEnter(std::u16string_view name) {
                                    [&](const auto& entry) { return entry->Name == name; });
   if (reading || FStack.size() > kMaxDepth) {
     FErrorType = ekRecursiveEntity;
-    FClue = name;
     return false;
   }
   return true;
 }
 
+const TextLocation& TXmlDtdDetailPETokenizer::Where() const {
+  const TEntry& top = *FStack.back();
+  if (FStack.size() == 1 || top.IsExternal) {
+    return *top.Tokenizer;
+  }
+  return top.ReferencePlace;
+}
+
 void TXmlDtdDetailPETokenizer::Enter(std::u16string_view name, const TPEReplacement& replacement) {
   auto entry = std::make_unique<TEntry>();
+  if (!replacement.IsExternal) {
+    entry->ReferencePlace = TTextPlace(Where());
+  }
   // Padded with spaces, so that its tokens never join those around it; no space before
   // when white space or another reference came just before.
   const bool padStart = FPreviousKind != dtPEReference && FPreviousKind != dtWhitespace;

@@ -51,6 +51,8 @@ public:
   std::u16string_view TokenText() const { return Top().TokenText(); }
   uint8_t ErrorType() const { return FErrorType; }
   const WideString& Clue() const { return FClue; }
+  // What the error is about: the name of the entity referred to, or empty.
+  const WideString& Snippet() const { return FSnippet; }
 
   TXmlPETreatment Treatment() const { return FTreatment; }
   void SetTreatment(TXmlPETreatment treatment) { FTreatment = treatment; }
@@ -68,20 +70,22 @@ public:
   // spent.
   bool ChargeExpansion(size_t units);
 
-  int64_t EndByte() const override { return Top().EndByte(); }
-  int64_t EndChar() const override { return Top().EndChar(); }
-  int64_t EndColumn() const override { return Top().EndColumn(); }
-  int64_t EndLine() const override { return Top().EndLine(); }
-  int64_t EndTabs() const override { return Top().EndTabs(); }
+  // Where the token stands in a file: the text of an internal entity is no file, so its
+  // tokens stand where the entity was referenced.
+  int64_t EndByte() const override { return Where().EndByte(); }
+  int64_t EndChar() const override { return Where().EndChar(); }
+  int64_t EndColumn() const override { return Where().EndColumn(); }
+  int64_t EndLine() const override { return Where().EndLine(); }
+  int64_t EndTabs() const override { return Where().EndTabs(); }
   TDtdObject* DtdObject() const override { return nullptr; }
   TDomNode* DomNode() const override { return nullptr; }
-  int64_t StartByte() const override { return Top().StartByte(); }
-  int64_t StartChar() const override { return Top().StartChar(); }
-  int64_t StartColumn() const override { return Top().StartColumn(); }
-  int64_t StartLine() const override { return Top().StartLine(); }
-  int64_t StartTabs() const override { return Top().StartTabs(); }
-  const WideString& SourceUri() const override { return Top().SourceUri(); }
-  TLocationValues Values() const override { return Top().Values(); }
+  int64_t StartByte() const override { return Where().StartByte(); }
+  int64_t StartChar() const override { return Where().StartChar(); }
+  int64_t StartColumn() const override { return Where().StartColumn(); }
+  int64_t StartLine() const override { return Where().StartLine(); }
+  int64_t StartTabs() const override { return Where().StartTabs(); }
+  const WideString& SourceUri() const override { return Where().SourceUri(); }
+  TLocationValues Values() const override { return Where().Values(); }
 
 private:
   // One source being read: the subset, or an entity's text with its reader.
@@ -94,9 +98,12 @@ private:
     std::unique_ptr<TXmlSimpleInputSource> OwnedSource;
     TXmlSimpleInputSource* Source = nullptr;
     std::unique_ptr<TXmlDtdDetailTokenizer> Tokenizer;
+    // For an internal entity: where in a file it was referenced.
+    TTextPlace ReferencePlace;
   };
 
   const TXmlDtdDetailTokenizer& Top() const { return *FStack.back()->Tokenizer; }
+  const TextLocation& Where() const;
   TXmlDtdDetailTokenizer& Top() { return *FStack.back()->Tokenizer; }
   // A complete reference: true when an entity was entered and reading goes on in it.
   bool ExpandReference();
@@ -116,6 +123,7 @@ private:
   TXmlDtdDetailTokenKind FPreviousKind = dtNone; // the kind reported before
   uint8_t FErrorType = 0;
   WideString FClue;
+  WideString FSnippet;
   TPELookup FLookup;
 };
 

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "dom/dom_exceptions.h"
 #include "runtime/exceptions.h"
 #include "xml/dtd_signals.h"
 #include "xml/subset_tokenizer.h"
@@ -69,7 +70,27 @@ void TXmlStandardDtdReader::SendError(const TXmlErrorDetail& detail) {
   const TDomSeverity severity = SeverityOf(detail.Kind);
   FFatalSeen = FFatalSeen || severity == svFatal;
   FErrorSeen = FErrorSeen || severity == svError;
-  TXmlCustomReader::SendError(detail);
+  try {
+    TXmlCustomReader::SendError(detail);
+  } catch (const EParserException&) {
+    FStoppedByRecord = true;
+    throw;
+  }
+}
+
+void TXmlStandardDtdReader::ReportUnexplainedStop(TXmlCustomSubsetTokenizer& tokenizer,
+                                                  const std::exception& failure) {
+  if (FStoppedByRecord) {
+    return;
+  }
+  // Whatever ended the subset, the reader's user learns what and where: the declaration
+  // being read could not be taken.
+  const WideString reason = NarrowToWide(failure.what());
+  try {
+    SendError({tokenizer.MalformedKind(), &tokenizer, reason, {}});
+  } catch (const std::exception&) {
+    // the subset ends anyway
+  }
 }
 
 void TXmlStandardDtdReader::Reset() {
@@ -92,7 +113,7 @@ void TXmlStandardDtdReader::ParseTokens(TXmlCustomSubsetTokenizer& tokenizer) {
   while (tokenizer.TokenKind() != stEndOfSubset) {
     tokenizer.NextToken();
     if (tokenizer.ErrorKind() != ekNone) {
-      SendError({tokenizer.ErrorKind(), &tokenizer, tokenizer.Clue(), {}});
+      SendError({tokenizer.ErrorKind(), &tokenizer, tokenizer.Clue(), tokenizer.Snippet()});
     }
     switch (tokenizer.TokenKind()) {
     case stCondSectEnd:
@@ -111,14 +132,18 @@ void TXmlStandardDtdReader::ParseTokens(TXmlCustomSubsetTokenizer& tokenizer) {
 }
 
 template <class TStart>
-bool TXmlStandardDtdReader::Parse(TXmlCustomSubsetTokenizer& tokenizer, TStart sendStart) {
+bool TXmlStandardDtdReader::Parse(TXmlCustomSubsetTokenizer& tokenizer, TStart sendStart,
+                                  const TextLocation* declaration) {
   FFatalSeen = false;
   FErrorSeen = false;
+  FStoppedByRecord = false;
   Listen(tokenizer);
   try {
     sendStart();
     if (tokenizer.ErrorKind() != ekNone) {
-      SendError({tokenizer.ErrorKind(), &tokenizer, tokenizer.Clue(), {}});
+      // The subset ended at once: its text declaration is at fault.
+      const TextLocation* where = declaration ? declaration : &tokenizer;
+      SendError({tokenizer.ErrorKind(), where, tokenizer.Clue(), tokenizer.Snippet()});
     } else {
       ParseTokens(tokenizer);
     }
@@ -127,7 +152,8 @@ bool TXmlStandardDtdReader::Parse(TXmlCustomSubsetTokenizer& tokenizer, TStart s
     // Memory that ran out is no fault of the document: the caller reports it.
     SendAborted(&tokenizer);
     throw;
-  } catch (const std::exception&) {
+  } catch (const std::exception& failure) {
+    ReportUnexplainedStop(tokenizer, failure);
     SendAborted(&tokenizer);
     return false;
   }
@@ -140,11 +166,15 @@ bool TXmlStandardDtdReader::ParseExternalSubset(TXmlInputSource* inputSource) {
   }
   TXmlExtSubsetTokenizer tokenizer(inputSource, FRepository.get(), this);
   const WideString actualEncoding = inputSource->EncodingName();
-  return Parse(tokenizer, [&] {
-    SendStartExtDtd(&tokenizer, actualEncoding, inputSource->DeclaredEncoding(),
-                    inputSource->DeclaredVersion(), inputSource->SystemId(),
-                    inputSource->PublicId());
-  });
+  const TTextPlace& declaration = inputSource->DeclarationPlace();
+  return Parse(
+      tokenizer,
+      [&] {
+        SendStartExtDtd(&tokenizer, actualEncoding, inputSource->DeclaredEncoding(),
+                        inputSource->DeclaredVersion(), inputSource->SystemId(),
+                        inputSource->PublicId());
+      },
+      declaration.StartLine() >= 0 ? &declaration : nullptr);
 }
 
 bool TXmlStandardDtdReader::ParseInternalSubset(TXmlSimpleInputSource* inputSource,
@@ -154,8 +184,9 @@ bool TXmlStandardDtdReader::ParseInternalSubset(TXmlSimpleInputSource* inputSour
   }
   TXmlIntSubsetTokenizer tokenizer(inputSource, FRepository.get(), this);
   tokenizer.SetReadExternal(readExternal);
-  return Parse(tokenizer,
-               [&] { SendStartIntDtd(&tokenizer, inputSource->SystemId(), standalone); });
+  return Parse(
+      tokenizer, [&] { SendStartIntDtd(&tokenizer, inputSource->SystemId(), standalone); },
+      nullptr);
 }
 
 } // namespace velmora

@@ -53,14 +53,21 @@ protected:
   ~TXmlStandardDtdReader() override;
 
 private:
-  template <class TStart> bool Parse(TXmlCustomSubsetTokenizer& tokenizer, TStart sendStart);
+  // An error the subset ends with at once is reported at declaration, when given.
+  template <class TStart>
+  bool Parse(TXmlCustomSubsetTokenizer& tokenizer, TStart sendStart,
+             const TextLocation* declaration);
   void ParseTokens(TXmlCustomSubsetTokenizer& tokenizer);
   void Listen(TXmlCustomSubsetTokenizer& tokenizer);
+  // A subset that ends by an exception no record explains gets a record of its own.
+  void ReportUnexplainedStop(TXmlCustomSubsetTokenizer& tokenizer, const std::exception& failure);
 
   std::unordered_set<WideString, TWideStringHash, std::equal_to<>> FAttlistElements;
   std::unique_ptr<TDomPERepository> FRepository;
   bool FFatalSeen = false;
   bool FErrorSeen = false;
+  // A record's handling decided to stop reading.
+  bool FStoppedByRecord = false;
 };
 
 } // namespace velmora

@@ -105,9 +105,18 @@ TXmlAttributeDefinitionSignal::CloneSignal(TXmlCustomReader* origin) const {
 void TXmlEntityDeclarationSignal::TestWellformedness(TSignalFault& fault) const {
   if (!conformsToName(DeclName)) {
     fault.Set(ekInvalidEntityDeclName, DeclName);
-  } else if (!ValueText.empty() && !conformsToEntityValueChars(ValueText)) {
+    return;
+  }
+  if (!ValueText.empty() && !conformsToEntityValueChars(ValueText)) {
     fault.Set(ekInvalidEntityValue, ValueText);
-  } else if (!ValueText.empty() && (!PublicId.empty() || !SystemId.empty() || !NDataName.empty())) {
+    return;
+  }
+  // The value's character references are resolved when the entity is declared.
+  TestCharRefs(ValueText, fault);
+  if (fault.Kind != ekNone) {
+    return;
+  }
+  if (!ValueText.empty() && (!PublicId.empty() || !SystemId.empty() || !NDataName.empty())) {
     fault.Set(ekEntityValueAndExternalId, DeclName);
   } else {
     TestExternalId(PublicId, SystemId, fault);

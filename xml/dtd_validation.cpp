@@ -71,6 +71,7 @@ bool TDtdValidationAgent::ValidateDocument(TDtdEntityTreatment entityTreatment) 
   bool valid = true;
   bool go = true;
   const auto finish = [&] {
+    FDefaultsChecked = false;
     if (!valid) {
       FIds.Clear();
     }
@@ -92,6 +93,7 @@ bool TDtdValidationAgent::ValidateDocument(TDtdEntityTreatment entityTreatment) 
     if (!go) {
       return finish();
     }
+    FDefaultsChecked = true;
   }
   TDomElement* root = FDocument->documentElement();
   if (!root) {
@@ -311,7 +313,11 @@ void TDtdValidationAgent::CheckDeclaredAttribute(TDomElement* element, TDtdAttri
   int kind = ekNone;
   NormalizeDefaultValue(&decl, normalizedDefault, kind);
   if (!IsWarningKind(kind)) {
-    Report(kind, &decl, element, decl.DefaultValue(), valid, go);
+    if (FDefaultsChecked) {
+      valid = false; // reported at the declaration
+    } else {
+      Report(kind, &decl, element, decl.DefaultValue(), valid, go);
+    }
     return;
   }
   if (!attr) {
@@ -376,7 +382,13 @@ void TDtdValidationAgent::ValidateAttribute(TDomAttr* attr, TDtdEntityTreatment 
 void TDtdValidationAgent::CheckAttributeType(TDomAttr* attr, const TDtdAttributeDecl& decl,
                                              const WideString& value, bool& go, bool& valid) {
   auto* declared = const_cast<TDtdAttributeDecl*>(&decl);
-  const auto invalid = [&] { Report(ekInvalidAttributeValue, declared, attr, value, valid, go); };
+  const auto invalid = [&] {
+    if (!attr->specified() && FDefaultsChecked) {
+      valid = false; // the default's problem, reported at the declaration
+      return;
+    }
+    Report(ekInvalidAttributeValue, declared, attr, value, valid, go);
+  };
   const auto unparsed = [&](std::u16string_view name) {
     if (go && !IsUnparsedEntity(name)) {
       Report(ekNotUnparsedEntity, declared, attr, name, valid, go);

@@ -129,12 +129,13 @@ TXmlToDomParser& TDtdValidationAgent::FragmentParser() {
   return *FFragmentParser;
 }
 
-void TDtdValidationAgent::ParseInto(std::u16string_view text, TDomNode* target) {
+void TDtdValidationAgent::ParseInto(std::u16string_view text, TDomNode* target,
+                                    const WideString& sourceUri) {
   auto* fragment = new TDomDocumentFragment(FDocument);
   try {
     TXmlToDomParser& parser = FragmentParser();
     TMemoryStream stream(text.data(), static_cast<int64_t>(text.size() * sizeof(char16_t)));
-    TXmlSimpleInputSource source(&stream, WideString(), WideString(), parser.BufferSize(),
+    TXmlSimpleInputSource source(&stream, WideString(), sourceUri, parser.BufferSize(),
                                  TUTF16LECodec::ClassRef(), 0, 0, 0, 0, 1, bdNone);
     parser.ParseFragmentInto(&source, fragment);
     target->appendChild(fragment);
@@ -173,7 +174,9 @@ int TDtdValidationAgent::FillOne(TDomEntityReference* ref) {
     }
   } else {
     try {
-      ParseInto(text, ref);
+      // The text of an external entity is read as its own file, whose problems name it.
+      const TDtdEntityDecl* decl = isExternal ? FModel.FindEntityDecl(name) : nullptr;
+      ParseInto(text, ref, decl ? decl->ResolvedSystemId() : WideString());
     } catch (const Exception&) {
       FreeChildren(ref);
       return ekMalformedReplacementText;
@@ -253,7 +256,9 @@ int TDtdValidationAgent::ExpandEntityReferences(TDomNode* node, TDomEntityRefere
 bool TDtdValidationAgent::ReportValidityError(int errorKind, TDtdObject* dtdObject, TDomNode* node,
                                               std::u16string_view snippet,
                                               std::u16string_view clue) {
-  const TDomError error(errorKind, dtdObject, node, WideString(snippet), WideString(clue));
+  // A record about a declaration alone is placed where the declaration stands.
+  const TTextPlace* place = dtdObject && !node ? &dtdObject->Place() : nullptr;
+  const TDomError error(errorKind, dtdObject, node, WideString(snippet), WideString(clue), place);
   if (TDomImplementation* implementation = Implementation()) {
     return implementation->handleError(this, &error);
   }

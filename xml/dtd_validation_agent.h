@@ -113,7 +113,7 @@ private:
   int FillReference(TDomEntityReference* ref);
   // The content of one reference, without looking into references in it.
   int FillOne(TDomEntityReference* ref);
-  void ParseInto(std::u16string_view text, TDomNode* target);
+  void ParseInto(std::u16string_view text, TDomNode* target, const WideString& sourceUri);
   TXmlToDomParser& FragmentParser();
 
   // Validation steps.
@@ -143,6 +143,9 @@ private:
   // References whose problems validation reported already.
   std::unordered_set<const TDomEntityReference*> FReportedRefs;
   bool FSkipExternal = false; // external parsed entities stay unread
+  // The declared defaults were checked in this validation: an attribute that took its
+  // value from one does not report the default's problem again.
+  bool FDefaultsChecked = false;
   TOwned<TXmlToDomParser> FFragmentParser;
 };
 

@@ -34,10 +34,11 @@ WideString TXmlSimpleInputSource::EncodingName() const {
 TXmlInputSource::TXmlInputSource(TStream* stream, WideString publicId, WideString systemId,
                                  int32_t bufferSize, TUnicodeCodecClass codecClass,
                                  bool keepInitialPosition, int64_t initialByte, int64_t initialChar,
-                                 int64_t initialColumn, int64_t initialTabs, int64_t initialLine)
-    : TXmlSimpleInputSource(stream, std::move(publicId), std::move(systemId), bufferSize,
-                            codecClass, initialByte, initialChar, initialColumn, initialTabs,
-                            initialLine) {
+                                 int64_t initialColumn, int64_t initialTabs, int64_t initialLine,
+                                 TTextPlace* failurePlace) try
+    : TXmlSimpleInputSource(stream, std::move(publicId), systemId, bufferSize, codecClass,
+                            initialByte, initialChar, initialColumn, initialTabs, initialLine) {
+  const CharPosition start = Current();
   bool declared = false;
   try {
     if (MatchText(u"<?xml")) {
@@ -46,25 +47,69 @@ TXmlInputSource::TXmlInputSource(TStream* stream, WideString publicId, WideStrin
       FBadDeclaration = !ReadDeclaration();
     }
   } catch (const Exception&) {
-    FBadDeclaration = true;
+    // Bytes that cannot be decoded before "<?xml" was read are the text's fault.
+    FBadDeclaration = declared;
   }
-  if (!declared || FBadDeclaration) {
-    // The document is read from its first character; a malformed declaration is the
-    // parser's to report.
+  if (declared) {
+    TLocationValues where = PlaceAfter(start).Values();
+    const CharPosition end = FBadDeclaration ? Current() : Lookahead();
+    where.EndByte = end.EndByte;
+    where.EndChar = end.CharCount;
+    where.EndColumn = end.Column();
+    where.EndLine = end.Line;
+    where.EndTabs = end.LineTabs;
+    FDeclarationPlace = TTextPlace(where, SystemId());
+  }
+  bool switching = false;
+  try {
+    if (!declared || FBadDeclaration) {
+      // The document is read from its first character; a malformed declaration is the
+      // parser's to report.
+      Reset();
+      return;
+    }
+    // The text starts after the closing ">", which is never decoded past: the bytes after
+    // it may be in the declared encoding only.
+    const CharPosition closing = Lookahead();
+    SetStartOffset(StartOffset() + closing.EndByte - Initial().EndByte);
+    if (!FDeclaredEncoding.empty()) {
+      switching = true;
+      SwitchToDeclaredEncoding();
+      switching = false;
+    }
+    if (!keepInitialPosition) {
+      SetInitial(closing);
+    }
     Reset();
-    return;
+  } catch (const Exception&) {
+    if (failurePlace) {
+      *failurePlace = switching ? FDeclarationPlace : PlaceAfter(Initial());
+    }
+    throw;
   }
-  // The text starts after the closing ">", which is never decoded past: the bytes after it
-  // may be in the declared encoding only.
-  const CharPosition closing = Lookahead();
-  SetStartOffset(StartOffset() + closing.EndByte - Initial().EndByte);
-  if (!FDeclaredEncoding.empty()) {
-    SwitchToDeclaredEncoding();
+} catch (const Exception&) {
+  // Failed before the text could be read at all: at its first character.
+  if (failurePlace && failurePlace->StartLine() < 0) {
+    TLocationValues first;
+    first.StartByte = initialByte;
+    first.EndByte = initialByte + 1;
+    first.StartChar = first.EndChar = initialChar + 1;
+    first.StartColumn = first.EndColumn = initialColumn + initialTabs + 1;
+    first.StartLine = first.EndLine = initialLine;
+    first.StartTabs = first.EndTabs = initialTabs;
+    *failurePlace = TTextPlace(first, systemId);
   }
-  if (!keepInitialPosition) {
-    SetInitial(closing);
-  }
-  Reset();
+}
+
+TTextPlace TXmlInputSource::PlaceAfter(const CharPosition& position) const {
+  TLocationValues place;
+  place.StartByte = position.EndByte;
+  place.EndByte = position.EndByte + 1;
+  place.StartChar = place.EndChar = position.CharCount + 1;
+  place.StartColumn = place.EndColumn = position.Column() + 1;
+  place.StartLine = place.EndLine = position.Line;
+  place.StartTabs = place.EndTabs = position.LineTabs;
+  return TTextPlace(place, SystemId());
 }
 
 bool TXmlInputSource::ReadDeclaration() {

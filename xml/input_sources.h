@@ -2,6 +2,7 @@
 // XML input sources: character readers that carry the document's identifiers; the full
 // source also reads the XML declaration ahead and switches to the declared encoding.
 
+#include "xml/text_location.h"
 #include "xml/ucs4_reader.h"
 
 namespace velmora {
@@ -39,10 +40,12 @@ public:
   // character after it. A declared encoding that contradicts the byte-order mark raises
   // EConvertError, an unknown one ENot_Supported_Err. Positions after the declaration
   // continue its count unless keepInitialPosition restarts them from the initial values.
+  // When creation fails, failurePlace (if given) receives where: the declaration whose
+  // encoding cannot be taken, or the first character that cannot be decoded.
   TXmlInputSource(TStream* stream, WideString publicId, WideString systemId, int32_t bufferSize,
                   TUnicodeCodecClass codecClass, bool keepInitialPosition, int64_t initialByte,
                   int64_t initialChar, int64_t initialColumn, int64_t initialTabs,
-                  int64_t initialLine);
+                  int64_t initialLine, TTextPlace* failurePlace = nullptr);
 
   TXmlDeclKind DeclKind() const { return FDeclKind; }
   // The text began with "<?xml" but no well-formed declaration followed.
@@ -50,8 +53,13 @@ public:
   const WideString& DeclaredEncoding() const { return FDeclaredEncoding; }
   TDomStandalone DeclaredStandalone() const { return FDeclaredStandalone; }
   const WideString& DeclaredVersion() const { return FDeclaredVersion; }
+  // From "<?xml" to where the declaration ended, or stopped being one; no location when
+  // the text has none.
+  const TTextPlace& DeclarationPlace() const { return FDeclarationPlace; }
 
 private:
+  // The character after position, as a place of its own.
+  TTextPlace PlaceAfter(const CharPosition& position) const;
   bool ReadDeclaration();
   bool ReadEquals();
   bool ReadQuotedValue(WideString& value, bool (*isFirst)(int32_t), bool (*isNext)(int32_t));
@@ -63,6 +71,7 @@ private:
   WideString FDeclaredEncoding;
   TDomStandalone FDeclaredStandalone = sdUnspecified;
   WideString FDeclaredVersion = u"1.0";
+  TTextPlace FDeclarationPlace;
 };
 
 } // namespace velmora

@@ -14,8 +14,12 @@ TDomError::TDomError(const TXmlErrorDetail& detail)
 }
 
 TDomError::TDomError(int errorKind, TDtdObject* dtdObject, TDomNode* domNode, WideString snippet,
-                     WideString clue)
-    : FErrorKind(errorKind), FSnippet(std::move(snippet)), FClue(std::move(clue)) {
+                     WideString clue, const TextLocation* place)
+    : TValueLocation(ValuesOf(place)), FErrorKind(errorKind), FSnippet(std::move(snippet)),
+      FClue(std::move(clue)) {
+  if (place) {
+    FSourceUri = place->SourceUri();
+  }
   FValues.DtdObject = dtdObject;
   FValues.DomNode = domNode;
 }

@@ -180,9 +180,10 @@ public:
   explicit TDomError(int errorKind, WideString snippet = WideString(),
                      WideString clue = WideString());
   explicit TDomError(const TXmlErrorDetail& detail);
-  // A record without a location that names what it is about: a declaration, a node.
+  // A record that names what it is about: a declaration, a node; at place when given,
+  // else without a location.
   TDomError(int errorKind, TDtdObject* dtdObject, TDomNode* domNode, WideString snippet,
-            WideString clue);
+            WideString clue, const TextLocation* place = nullptr);
 
   TDomSeverity Severity() const { return SeverityOf(FErrorKind); }
   int ErrorKind() const { return FErrorKind; }

@@ -21,8 +21,13 @@ public:
   // come back changed (resolved against baseUri, or replaced).
   virtual std::unique_ptr<TStream> ResolveResource(std::u16string_view baseUri,
                                                    WideString& publicId, WideString& systemId) = 0;
+  // Why the last resource asked for could not be opened, when it could not; else empty.
+  const NarrowString& FailureReason() const { return FFailureReason; }
 
   const char* ClassName() const override { return "TCustomResourceResolver"; }
+
+protected:
+  NarrowString FFailureReason;
 };
 
 using TDomResolveResourceEvent =

@@ -244,6 +244,18 @@ void TestAttValueText(std::u16string_view value, TSignalFault& fault) {
   }
 }
 
+void TestCharRefs(std::u16string_view text, TSignalFault& fault) {
+  for (size_t start = text.find(u"&#"); start != std::u16string_view::npos;
+       start = text.find(u"&#", start + 2)) {
+    const size_t end = text.find(u';', start);
+    const std::u16string_view reference = text.substr(start, end - start + 1);
+    if (end == std::u16string_view::npos || !ResolvesAsCharRef(reference)) {
+      fault.Set(ekInvalidCharRef, reference);
+      return;
+    }
+  }
+}
+
 void TXmlAttributeSignal::TestWellformedness(TSignalFault& fault) const {
   if (!conformsToName(AttrName)) {
     fault.Set(ekInvalidAttributeName, AttrName);

@@ -335,6 +335,8 @@ public:
 // The rules of an attribute value as written (also of a declared default value): no "<",
 // only XML characters, complete references with names or valid character numbers.
 void TestAttValueText(std::u16string_view value, TSignalFault& fault);
+// Every character reference in text names an XML character (ekInvalidCharRef).
+void TestCharRefs(std::u16string_view text, TSignalFault& fault);
 
 // The character data rule: no "]]>", and only XML characters (surrogates in pairs). The
 // index of the first offending unit, or npos when text passes; "]]>" is reported at its

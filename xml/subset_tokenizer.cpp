@@ -55,6 +55,23 @@ int TXmlCustomSubsetTokenizer::LookupPE(std::u16string_view name, TPEReplacement
   return FRepository->GetPE(name, loadExternal, replacement);
 }
 
+uint8_t TXmlCustomSubsetTokenizer::MalformedKind() const {
+  switch (FTokenKind) {
+  case stAttListDecl:
+    return ekInvalidAttlistDecl;
+  case stElementDecl:
+    return ekInvalidElementDecl;
+  case stEntityDecl:
+    return ekInvalidEntityDecl;
+  case stNotationDecl:
+    return ekInvalidNotationDecl;
+  case stPEDecl:
+    return ekInvalidPEDecl;
+  default:
+    return ekInvalidMarkupDecl;
+  }
+}
+
 std::u16string_view TXmlCustomSubsetTokenizer::EntityBaseUri() const {
   return FTokenKind == stEntityDecl || FTokenKind == stPEDecl ? std::u16string_view(FBaseUri)
                                                               : std::u16string_view();
@@ -83,6 +100,7 @@ void TXmlCustomSubsetTokenizer::NextToken() {
   FSignal = nullptr;
   FErrorKind = ekNone;
   FClue.clear();
+  FSnippet.clear();
   if (FTokenKind == stEndOfSubset) {
     return;
   }
@@ -101,6 +119,7 @@ void TXmlCustomSubsetTokenizer::NextToken() {
       FTokenKind = stInvalid;
       FErrorKind = FPETokenizer.ErrorType();
       FClue = FPETokenizer.Clue();
+      FSnippet = FPETokenizer.Snippet();
       return;
     }
     switch (FPETokenizer.TokenKind()) {
@@ -146,6 +165,7 @@ void TXmlCustomSubsetTokenizer::NextToken() {
       FSignal = &FReferenceSignal;
       FErrorKind = FPETokenizer.ErrorType();
       FClue = FPETokenizer.Clue();
+      FSnippet = FPETokenizer.Snippet();
       return;
     }
     case dtPITarget:
@@ -187,6 +207,7 @@ bool TXmlCustomSubsetTokenizer::Read() {
   }
   FErrorKind = error;
   FClue = FPETokenizer.Clue();
+  FSnippet = FPETokenizer.Snippet();
   if (!IsFatal(error)) {
     SkipRestOfDeclaration();
   }
@@ -369,6 +390,7 @@ void TXmlCustomSubsetTokenizer::ReadComment() {
   FSignal = &FCommentSignal;
   FErrorKind = FPETokenizer.ErrorType();
   FClue = FPETokenizer.Clue();
+  FSnippet = FPETokenizer.Snippet();
 }
 
 void TXmlCustomSubsetTokenizer::ReadElementDecl() {
@@ -489,15 +511,17 @@ int TXmlCustomSubsetTokenizer::ExpandEntityValue(std::u16string_view literal, Wi
       i = percent + 1;
       continue;
     }
+    const std::u16string_view name = literal.substr(percent + 1, end - percent - 1);
     const auto fail = [&](int kind) {
       value = literal;
+      FSnippet = name;
       return kind;
     };
     if (!mayExpand) {
       return fail(ekPERefInMarkup);
     }
     TPEReplacement replacement;
-    const int kind = LookupPE(literal.substr(percent + 1, end - percent - 1), replacement);
+    const int kind = LookupPE(name, replacement);
     if (kind != ekNone) {
       return fail(kind);
     }
@@ -516,6 +540,7 @@ void TXmlCustomSubsetTokenizer::AddParameterEntity(bool internal) {
                                 : FRepository->AddExternalPE(FName, FBaseUri, FSystemId, FPublicId);
     if (!added) {
       NoteError(ekDuplicatePEDecl);
+      FSnippet = FErrorKind == ekDuplicatePEDecl ? FName : FSnippet;
     }
   } catch (const EInvalid_Character_Err&) {
     FErrorKind = ekInvalidPEDecl;
@@ -649,6 +674,7 @@ bool TXmlCustomSubsetTokenizer::ReadCondSectStart() {
     FTokenKind = stInvalid;
     FErrorKind = FPETokenizer.ErrorType();
     FClue = FPETokenizer.Clue();
+    FSnippet = FPETokenizer.Snippet();
     return fail(u"]]>");
   }
   return ReadCondSectEnd();

@@ -51,6 +51,10 @@ public:
   TXmlSubsetTokenKind TokenKind() const { return FTokenKind; }
   uint8_t ErrorKind() const { return FErrorKind; }
   const WideString& Clue() const { return FClue; }
+  // What the error is about (an entity's name), or empty.
+  const WideString& Snippet() const { return FSnippet; }
+  // The error kind of a declaration of the current token's kind that could not be taken.
+  uint8_t MalformedKind() const;
   // The signal of the current token, or none; its origin is the reader given at creation.
   TXmlSignal* Signal() const { return FSignal; }
   // The base URI of the entity declaration just read, else empty.
@@ -155,6 +159,7 @@ private:
   uint8_t FErrorKind = 0;
   uint8_t FDefaultError = 0;
   WideString FClue;
+  WideString FSnippet;
   // Where the declaration being read began.
   TLocationValues FDeclStart;
   uint64_t FDeclEntity = 0;

@@ -19,4 +19,11 @@ TLocationValues TextLocation::Values() const {
   return values;
 }
 
+TTextPlace::TTextPlace(const TextLocation& location)
+    : TValueLocation(location.Values()), FSourceUri(location.SourceUri()) {
+  // Only where: what the location was about is not kept.
+  FValues.DtdObject = nullptr;
+  FValues.DomNode = nullptr;
+}
+
 } // namespace velmora

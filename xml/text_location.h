@@ -78,4 +78,18 @@ protected:
   TLocationValues FValues;
 };
 
+// A location kept as values with its source: what outlives the token or signal it was
+// taken from. A new one is no location.
+class TTextPlace final : public TValueLocation {
+public:
+  TTextPlace() = default;
+  explicit TTextPlace(const TextLocation& location);
+  TTextPlace(const TLocationValues& values, WideString sourceUri)
+      : TValueLocation(values), FSourceUri(std::move(sourceUri)) {}
+  const WideString& SourceUri() const override { return FSourceUri; }
+
+private:
+  WideString FSourceUri;
+};
+
 } // namespace velmora

@@ -59,7 +59,11 @@ void TXmlCustomParser::RaiseParserError() {
 }
 
 bool TXmlCustomParser::SendErrorNotification(int errorKind) {
-  const TDomError error(errorKind);
+  return SendErrorNotification(TXmlErrorDetail{errorKind, nullptr, {}, {}});
+}
+
+bool TXmlCustomParser::SendErrorNotification(const TXmlErrorDetail& detail) {
+  const TDomError error(detail);
   if (TDomImplementation* implementation = DOMImpl()) {
     return implementation->handleError(this, &error);
   }
@@ -117,14 +121,16 @@ std::unique_ptr<TXmlInputSource> TXmlToDomParser::OpenSource(TStream* stream,
   if (!stream) {
     throw EAccessViolation("Stream not specified.");
   }
+  TTextPlace place;
   try {
     return std::make_unique<TXmlInputSource>(stream, WideString(), systemId, BufferSize(),
-                                             codecClass, keepInitialPosition, 0, 0, 0, 0, 1);
+                                             codecClass, keepInitialPosition, 0, 0, 0, 0, 1,
+                                             &place);
   } catch (const ENot_Supported_Err&) {
-    SendErrorNotification(ekEncodingNotSupported);
+    SendErrorNotification({ekEncodingNotSupported, &place, {}, {}});
     RaiseParserError();
   } catch (const EConvertError&) {
-    SendErrorNotification(ekInputEncodingError);
+    SendErrorNotification({ekInputEncodingError, &place, {}, {}});
     RaiseParserError();
   }
 }
@@ -187,11 +193,11 @@ void TXmlToDomParser::CheckSource(const TXmlInputSource* source) {
     throw EAccessViolation("DOM implementation not specified.");
   }
   if (source->BadDeclaration() || source->DeclKind() == dkTextDecl) {
-    SendErrorNotification(ekInvalidXmlDeclaration);
+    SendErrorNotification({ekInvalidXmlDeclaration, &source->DeclarationPlace(), {}, {}});
     RaiseParserError();
   }
   if (source->DeclaredVersion() != u"1.0") {
-    SendErrorNotification(ekUnsupportedVersion);
+    SendErrorNotification({ekUnsupportedVersion, &source->DeclarationPlace(), {}, {}});
     RaiseParserError();
   }
 }

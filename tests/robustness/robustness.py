@@ -73,6 +73,23 @@ def content_model(depth):
             % ("(" * depth, ")" * depth)).encode()
 
 
+def entity_chain(count, referenced):
+    """e0 "x", e1 "&e0;", ...: a chain as long as the declarations."""
+    decls = ['<!ENTITY e0 "x">']
+    decls += ['<!ENTITY e%d "&e%d;">' % (i, i - 1) for i in range(1, count)]
+    body = "<a>&e%d;</a>" % (count - 1) if referenced else "<a/>"
+    return ("<!DOCTYPE a [%s]>%s" % ("".join(decls), body)).encode()
+
+
+def choice_of_names(names, children, mixed):
+    """An element of many children, each one of the names of a choice."""
+    model = "|".join("e%d" % i for i in range(names))
+    model = "(#PCDATA|%s)*" % model if mixed else "(%s)*" % model
+    decls = "".join("<!ELEMENT e%d EMPTY>" % i for i in range(names))
+    body = "".join("<e%d/>" % (i * 7919 % names) for i in range(children))
+    return ("<!DOCTYPE r [<!ELEMENT r %s>%s]><r>%s</r>" % (model, decls, body)).encode()
+
+
 class Case:
     def __init__(self, name, data, program, args, expect, pattern=None, setup=None,
                  address_limit=ADDRESS_LIMIT):
@@ -103,6 +120,9 @@ CASES = [
       b'<!DOCTYPE a [<!ENTITY % p "%q;"><!ENTITY % q "%p;">%p;]><a/>', "xml", ["check"], "error"),
     C("general_entity_recursion",
       b'<!DOCTYPE a [<!ENTITY e "&f;"><!ENTITY f "&e;">]><a>&e;</a>', "xml", ["check"], "error"),
+    C("entity_chain", lambda: entity_chain(20000, False), "xml", ["check"], "ok"),
+    C("entity_chain_referenced", lambda: entity_chain(20000, True), "xml", ["check"], "error",
+      r"expansion limit"),
     # Nesting.
     C("deep_parse", lambda: nested(1000000), "xml", ["check"], "ok"),
     C("deep_load_and_query", lambda: nested(1000000), "xml",
@@ -119,6 +139,10 @@ CASES = [
       r"nested more than"),
     C("content_model_at_its_limit", lambda: content_model(256), "xml", ["validate"], "ok"),
     # Width.
+    C("mixed_choice_of_many_names", lambda: choice_of_names(4000, 200000, True), "xml",
+      ["validate"], "ok"),
+    C("choice_of_many_names", lambda: choice_of_names(1000, 200000, False), "xml",
+      ["validate"], "ok"),
     C("many_attributes", lambda: attributes(100000, False), "xml", ["check"], "ok"),
     C("many_attributes_duplicate", lambda: attributes(100000, True), "xml", ["check"], "error"),
     C("many_namespaces", lambda: namespaces(100000), "xml", ["xpath", "{file}", "count(/*)"],

@@ -126,6 +126,39 @@ TEST(DtdModel, ObjectsKeepTheirRules) {
   EXPECT_GT(later->Key(), model.FindEntityDecl(u"quot")->Key());
 }
 
+// Whichever way reading a subset stops, a record says why and where.
+struct TStopCase {
+  const char* Text;
+  int Kind; // the first record's
+  bool ReadExternal = false;
+};
+
+void PrintTo(const TStopCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(std::string(c.Text));
+}
+
+class SubsetStops : public ::testing::TestWithParam<TStopCase> {};
+
+TEST_P(SubsetStops, WithARecordThatHasAPlace) {
+  TParsedDocument parsed(GetParam().Text, GetParam().ReadExternal);
+  ASSERT_FALSE(parsed.Kinds.empty());
+  EXPECT_EQ(parsed.Kinds.front(), GetParam().Kind);
+  EXPECT_EQ(parsed.Lines.front(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SubsetStops,
+    ::testing::Values(
+        // The tokenizer finds no declaration.
+        TStopCase{"<!DOCTYPE a [\n<!FOO>]><a/>", ekInvalidMarkupDecl},
+        // A declaration fails its own test.
+        TStopCase{"<!DOCTYPE a [\n<!ENTITY e '&#0;'>]><a/>", ekInvalidCharRef},
+        TStopCase{"<!DOCTYPE a [\n<!ENTITY e '&#x110000;'>]><a/>", ekInvalidCharRef},
+        // The model refuses what was declared, once the subset is read.
+        TStopCase{"<!DOCTYPE a [<!ENTITY a '&b;'>\n<!ENTITY b '&a;'>]><a/>", ekRecursiveEntity},
+        // An error, not a fatal one, makes the subset fail too.
+        TStopCase{"<!DOCTYPE a [<!ELEMENT a ANY>\n%p;]><a/>", ekUndeclaredPE, true}));
+
 TEST(DtdModel, RecursionIsFoundAtAnyDistance) {
   TParsedDocument parsed("<!DOCTYPE a [<!ENTITY e '&e;'><!ENTITY f '&g;'><!ENTITY g '&f;'>"
                          "<!ENTITY h '&undeclared;&e2;'><!ENTITY e2 'x'>]><a/>");

@@ -6,6 +6,8 @@
 #include <chrono>
 
 #include "dom/uri_rules.h"
+#include "runtime/exceptions.h"
+#include "runtime/streams.h"
 #include "tests/support/temp_folder.h"
 #include "tests/xml/signal_recorder.h"
 #include "xml/parse_errors.h"
@@ -219,20 +221,21 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     ParameterEntities, DtdErrors,
     ::testing::Values(
-        TErrorCase{"<!ENTITY % p 'CDATA'><!ATTLIST a b %p; #IMPLIED>", ekPERefInMarkup, "", ""},
-        TErrorCase{"<!ENTITY % v 'x'><!ENTITY e '%v;'>", ekPERefInMarkup, "", ""},
+        // Each record names the entity it is about.
+        TErrorCase{"<!ENTITY % p 'CDATA'><!ATTLIST a b %p; #IMPLIED>", ekPERefInMarkup, "p", ""},
+        TErrorCase{"<!ENTITY % v 'x'><!ENTITY e '%v;'>", ekPERefInMarkup, "v", ""},
         // Nor inside an internal entity referenced between declarations.
         TErrorCase{"<!ENTITY % v 'x'><!ENTITY % d \"<!ENTITY e '&#37;v;'>\"> %d;", ekPERefInMarkup,
-                   "", ""},
-        TErrorCase{"<!ENTITY % d '<!ELEMENT a'> %d; EMPTY>", ekPEEndsInMarkup, "", ""},
-        TErrorCase{"%u;", ekUndeclaredPE, "", ""}, TErrorCase{"%1;", ekInvalidPEName, "", ""},
-        TErrorCase{"<!ENTITY % a '&#37;a;'> %a;", ekRecursiveEntity, "", "a"},
-        TErrorCase{"<!ENTITY % a '&#37;b;'><!ENTITY % b ' &#37;a;'> %a;", ekRecursiveEntity, "",
-                   "a"},
-        TErrorCase{"<!ENTITY % e SYSTEM 'missing.ent'> %e;", ekResourceNotFound, "", ""},
+                   "v", ""},
+        TErrorCase{"<!ENTITY % d '<!ELEMENT a'> %d; EMPTY>", ekPEEndsInMarkup, "d", ""},
+        TErrorCase{"%u;", ekUndeclaredPE, "u", ""}, TErrorCase{"%1;", ekInvalidPEName, "1", ""},
+        TErrorCase{"<!ENTITY % a '&#37;a;'> %a;", ekRecursiveEntity, "a", ""},
+        TErrorCase{"<!ENTITY % a '&#37;b;'><!ENTITY % b ' &#37;a;'> %a;", ekRecursiveEntity, "a",
+                   ""},
+        TErrorCase{"<!ENTITY % e SYSTEM 'missing.ent'> %e;", ekResourceNotFound, "e", ""},
         TErrorCase{"<!ENTITY % c '(a'> <!ELEMENT e %c;)>", ekGroupPENesting, "", "", true},
         TErrorCase{"<!ENTITY % c 'a EMPTY>'> <!ELEMENT %c;", ekDeclPENesting, "", "", true},
-        TErrorCase{"<!ENTITY % v 'x'> <!ENTITY e '%w;'>", ekUndeclaredPE, "", "", true}));
+        TErrorCase{"<!ENTITY % v 'x'> <!ENTITY e '%w;'>", ekUndeclaredPE, "w", "", true}));
 
 INSTANTIATE_TEST_SUITE_P(
     ConditionalSections, DtdErrors,
@@ -245,6 +248,38 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"<![INCLUDE x ]]>", ekInvalidCondSect, "", "[", true},
         TErrorCase{"<!ENTITY % s '<![INCLUDE['> %s; ]]>", ekCondSectPENesting, "", "]]>", true},
         TErrorCase{"<!ENTITY % s 'INCLUDE['> <![%s; ]]>", ekCondSectPENesting, "", "[", true}));
+
+// A handler that fails on entity declarations, as a model could.
+class TFailingHandler final : public TXmlCustomHandler {
+public:
+  void ProcessSignal(TXmlSignal& signal) override {
+    if (signal.Kind() == skEntityDeclaration) {
+      throw EConvertError("no room for it");
+    }
+  }
+};
+
+// A subset that ends by an exception that no record explains gets a record of its own:
+// reading never fails without saying why and where.
+TEST(DtdReader, ReportsAnExceptionThatEndsTheSubset) {
+  TOwned<TXmlStandardDtdReader> reader(new TXmlStandardDtdReader);
+  TOwned<TFailingHandler> failing(new TFailingHandler);
+  reader->SetNextHandler(failing.get());
+  std::vector<TRecordedError> records;
+  reader->OnError = [&](TXmlCustomReader*, const TDomError& error) {
+    records.push_back({error.ErrorKind(), WideToUtf8(error.Snippet()), WideToUtf8(error.Clue()),
+                       error.StartLine(), error.StartColumn(), error.EndLine(), error.EndColumn()});
+  };
+  const std::string text = "<!ELEMENT a ANY>\n  <!ENTITY e 'v'>";
+  TMemoryStream stream(text.data(), static_cast<int64_t>(text.size()));
+  TXmlSimpleInputSource source(&stream, u"", u"file:///dtd/doc.dtd", 1024, nullptr, 0, 0, 0, 0, 1);
+  EXPECT_FALSE(reader->ParseInternalSubset(&source, sdUnspecified, false));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Kind, ekInvalidEntityDecl);
+  EXPECT_EQ(records[0].Clue, "no room for it");
+  EXPECT_EQ(records[0].StartLine, 2);
+  EXPECT_EQ(records[0].StartColumn, 3);
+}
 
 TEST(DtdReader, FramesEachSubsetWithItsStartAndEnd) {
   const TParseRecord internal = ParseSubsetThroughChain(" ");

@@ -239,6 +239,32 @@ INSTANTIATE_TEST_SUITE_P(
                       DT("<!ELEMENT r (a|(a,b?))><!ELEMENT a EMPTY><!ELEMENT b EMPTY>")
                       "<r><a/><b/></r>",
                       ekAmbiguousContentModel},
+        // A choice of many names is matched as one of few would be.
+        TValidityCase{"many names",
+                      DT("<!ELEMENT r (a|b|c|d|e|f|g|h|i)*><!ELEMENT a EMPTY><!ELEMENT i EMPTY>")
+                      "<r><i/><a/><i/></r>",
+                      DT("<!ELEMENT r (a|b|c|d|e|f|g|h|i)*><!ELEMENT a EMPTY>"
+                         "<!ELEMENT z EMPTY>") "<r><a/><z/></r>",
+                      ekContentMismatch},
+        TValidityCase{"many names, one twice",
+                      DT("<!ELEMENT r (a|b|c|d|e|f|g|h|a)><!ELEMENT a EMPTY><!ELEMENT b EMPTY>")
+                      "<r><b/></r>",
+                      DT("<!ELEMENT r (a|b|c|d|e|f|g|h|a)><!ELEMENT a EMPTY>") "<r><a/></r>",
+                      ekAmbiguousContentModel},
+        TValidityCase{"many names, one optional",
+                      DT("<!ELEMENT r (a|b|c|d|e|f|g|h|i?)>") "<r/>",
+                      DT("<!ELEMENT r (a|b|c|d|e|f|g|h|i)><!ELEMENT z EMPTY>") "<r><z/></r>",
+                      ekContentMismatch},
+        TValidityCase{"many names, repeated",
+                      DT("<!ELEMENT r (a|b|c|d|e|f|g|h|i+)><!ELEMENT i EMPTY>") "<r><i/><i/></r>",
+                      DT("<!ELEMENT r (a|b|c|d|e|f|g|h|i)><!ELEMENT i EMPTY>") "<r><i/><i/></r>",
+                      ekContentMismatch},
+        TValidityCase{"mixed, many names",
+                      DT("<!ELEMENT r (#PCDATA|a|b|c|d|e|f|g|h|i)*><!ELEMENT a EMPTY>"
+                         "<!ELEMENT i EMPTY>") "<r>t<i/>t<a/></r>",
+                      DT("<!ELEMENT r (#PCDATA|a|b|c|d|e|f|g|h|i)*><!ELEMENT z EMPTY>")
+                      "<r>t<z/></r>",
+                      ekContentMismatch},
         TValidityCase{"text in element content", DT("<!ELEMENT r (r*)>") "<r>\n</r>",
                       DT("<!ELEMENT r (r*)>") "<r>x</r>", ekTextInElementContent},
         TValidityCase{"character reference is no white space", DT("<!ELEMENT r (r*)>") "<r> </r>",

@@ -27,6 +27,7 @@ public:
     FImplementation->OnError = [this](void*, const TDomError& error, bool&) {
       Kinds.push_back(error.ErrorKind());
       Clues.push_back(error.Clue());
+      Lines.push_back(error.StartLine());
     };
     try {
       Document = FParser->ParseString(text, systemId, nullptr, false);
@@ -58,6 +59,7 @@ public:
   TDomDocument* Document = nullptr;
   std::vector<int> Kinds;
   std::vector<WideString> Clues;
+  std::vector<int64_t> Lines;
 
 private:
   TOwned<TDomImplementation> FImplementation{new TDomImplementation};
