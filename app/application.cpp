@@ -35,6 +35,9 @@ NarrowString TApplication::ErrorBoxText(NarrowString message) {
 }
 
 void TApplication::HandleException(const std::exception& error) noexcept {
+  if (dynamic_cast<const EAbort*>(&error)) {
+    return;
+  }
   try {
     const NarrowString text = ErrorBoxText(FailureText(error));
     if (TCustomForm* form = MainForm()) {

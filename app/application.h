@@ -35,7 +35,8 @@ public:
   void SetEnvironment(TAppEnvironment environment) { FEnvironment = std::move(environment); }
 
   // Shows the failure's message in an error box titled with the application title (on the
-  // main form's window; on the error stream when there is none).
+  // main form's window; on the error stream when there is none). EAbort, an operation the
+  // user ended, needs no message.
   void HandleException(const std::exception& error) noexcept;
 
   // Runs handler; a failure ends it and goes to HandleException, never further.

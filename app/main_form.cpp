@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "runtime/exceptions.h"
 #include "runtime/files.h"
+#include "runtime/format.h"
 #include "xpath/xpath_document.h"
 
 namespace velmora {
@@ -96,7 +97,7 @@ void TfrmMain::btnImportClick() {
   FView.ClearRows();
   // A backup file may be large: the previous one need not stay beside the next.
   ReleaseDocument();
-  FDocument = FDomImpl->LoadFromFile(UnquotedFileName(FView.FileNameText(feLMCFile)), ptXml);
+  FDocument = LoadBackupFile(UnquotedFileName(FView.FileNameText(feLMCFile)));
   TWindowHost host(FView);
   int lastRow = kNoRow;
   ListBackups(*FDomImpl, FDocument, host, [this, &lastRow](const TBackupRow& row) {
@@ -106,6 +107,41 @@ void TfrmMain::btnImportClick() {
     FView.CheckSelectAndShowRow(lastRow);
   }
   FView.SetActivePage(tsSelect);
+}
+
+TDomDocumentXPath* TfrmMain::LoadBackupFile(const NarrowString& fileName) {
+  FCancelRequested = false;
+  int shownShare = -1;
+  FDomImpl->OnLoadProgress = [this, &shownShare](int64_t read, int64_t size) {
+    const int share = size > 0 ? static_cast<int>(read * 100 / size) : 100;
+    if (share != shownShare) {
+      shownShare = share;
+      FView.SetStatusText(0, Format(kImportProgress, {share}));
+      FView.SetStatusText(1, "");
+    }
+    // The window paints and hears Escape while the file is read.
+    FView.ProcessMessages();
+    if (FCancelRequested) {
+      FView.SetStatusText(0, kImportCancelled);
+      throw EAbort(kImportCancelled);
+    }
+  };
+  // However the load ends, the cursor and the service are as before.
+  struct TLoadEnd {
+    TvxDomImplementation& Service;
+    TMainWindowView& View;
+    ~TLoadEnd() {
+      Service.OnLoadProgress = nullptr;
+      View.SetBusy(false);
+    }
+  };
+  FView.SetBusy(true);
+  const TLoadEnd end{*FDomImpl, FView};
+  return FDomImpl->LoadFromFile(fileName, ptXml);
+}
+
+void TfrmMain::CancelCommand() noexcept {
+  FCancelRequested = FCommandRunning;
 }
 
 void TfrmMain::btnExportClick() {

@@ -32,6 +32,9 @@ public:
   // A file dropped on the window: on the import page it is imported, on the export page it
   // becomes the address file; on the other page, or while a command runs, nothing happens.
   void FileDropped(TMainPage page, const NarrowString& path) noexcept;
+  // Escape: a running import ends after the buffer it reads (a cancelled import leaves the
+  // state of a failed one); otherwise nothing happens.
+  void CancelCommand() noexcept;
 
   // Handlers.
   void FormCreate();
@@ -62,12 +65,15 @@ private:
 
   // Frees the document of the last import, which no row refers to any more.
   void ReleaseDocument();
+  // Loads the backup file, showing how far the reading has come, with the busy cursor.
+  TDomDocumentXPath* LoadBackupFile(const NarrowString& fileName);
 
   TMainWindowView& FView;
   TFormStorage* FFormStorage1;
   TOwned<TvxDomImplementation> FDomImpl;
   TDomDocumentXPath* FDocument = nullptr;
   bool FCommandRunning = false;
+  bool FCancelRequested = false;
 };
 
 // A file-name field's text without one enclosing pair of double quotes (the browse dialog
@@ -76,6 +82,11 @@ NarrowString UnquotedFileName(const NarrowString& text);
 
 // A browsed path as the field shows it: enclosed in double quotes when it contains a blank.
 NarrowString QuotedFileNameForField(const NarrowString& path);
+
+// The first status panel while a backup file is read (Format with the share read, in
+// percent), and after Escape ended the reading.
+constexpr const char* kImportProgress = "%d %%";
+constexpr const char* kImportCancelled = "Import abgebrochen.";
 
 // The browse filters of the two file-name fields, as description|pattern pairs.
 constexpr const char* kLMCFileFilter =

@@ -43,6 +43,8 @@ public:
   virtual bool AskQuestion(const NarrowString& text) = 0;
 
   virtual void SetCommandsEnabled(bool enabled) = 0;
+  // The busy cursor over the window while a long import runs.
+  virtual void SetBusy(bool busy) = 0;
 };
 
 } // namespace velmora

@@ -113,6 +113,32 @@ const NarrowString& TvxDomImplementation::TKeptSource::Text() const {
   return FText;
 }
 
+namespace {
+
+// A file read for a load, reporting how far it has come after each read.
+class TReportingStream : public TStream {
+public:
+  TReportingStream(TStream& file, const TLoadProgressEvent& progress)
+      : FFile(file), FProgress(progress), FSize(file.Size()) {}
+
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t read = FFile.Read(buffer, count);
+    FProgress(FFile.Position(), FSize);
+    return read;
+  }
+  int64_t Write(const void* buffer, int64_t count) override { return FFile.Write(buffer, count); }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override { return FFile.Seek(offset, origin); }
+  int64_t Size() override { return FSize; }
+  void SetSize(int64_t size) override { FFile.SetSize(size); }
+
+private:
+  TStream& FFile;
+  const TLoadProgressEvent& FProgress;
+  int64_t FSize;
+};
+
+} // namespace
+
 TDomDocumentXPath* TvxDomImplementation::LoadFromFile(const NarrowString& fileName,
                                                       TParserType parserType) {
   TFileStream file(fileName, faRead);
@@ -130,6 +156,10 @@ TDomDocumentXPath* TvxDomImplementation::LoadFromFile(const NarrowString& fileNa
   FLastXmlSourceIsSource = true;
   if (size <= 0) {
     throw EAccessViolation("Empty string.");
+  }
+  if (OnLoadProgress) {
+    TReportingStream reporting(file, OnLoadProgress);
+    return LoadXmlSource(&reporting);
   }
   return LoadXmlSource(&file);
 }

@@ -25,6 +25,9 @@ enum TParserType : uint8_t { ptXml = 0, ptHtml = 1 };
 // Called before every parse with the source text and the parser type; may replace either.
 using TBeforeParseEvent = std::function<void(NarrowString& text, TParserType& parserType)>;
 
+// The progress of a file's load: bytes read so far, and the file's size.
+using TLoadProgressEvent = std::function<void(int64_t read, int64_t size)>;
+
 // The message of a file whose text is asked for after it changed (Format with its name).
 constexpr const char* kSourceChanged = "The file changed after it was loaded: %s";
 // The message of a source larger than TvxDomImplementation::kMaxSourceBytes.
@@ -66,6 +69,9 @@ public:
   }
 
   TBeforeParseEvent OnBeforeParse;
+  // Called as LoadFromFile reads a file, after each buffer, with the bytes read so far and
+  // the file's size. A failure it raises ends the load as any failure does: nothing kept.
+  TLoadProgressEvent OnLoadProgress;
 
   // The nodes expression selects from context (the document itself when context is none),
   // in the order of the result; none when it selects nothing or is no node set. The nodes

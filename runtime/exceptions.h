@@ -39,6 +39,9 @@ VELMORA_EXCEPTION_CLASS(EFOpenError, EStreamError);
 VELMORA_EXCEPTION_CLASS(EFCreateError, EStreamError);
 VELMORA_EXCEPTION_CLASS(EReadError, EStreamError);
 VELMORA_EXCEPTION_CLASS(EWriteError, EStreamError);
+// An operation that its user ended (an import cancelled with Escape): the layers that turn
+// failures into reports let it pass, and the user needs no message for it.
+VELMORA_EXCEPTION_CLASS(EAbort, Exception);
 
 // A failed file operation of a text file, carrying the platform's error code
 // (2 file not found, 3 invalid file name, 5 access denied, 101 disk full, ...).

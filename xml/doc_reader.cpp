@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "dom/xml_rules.h"
+#include "runtime/exceptions.h"
 #include "xml/doctype_decl_tokenizer.h"
 #include "xml/input_sources.h"
 
@@ -380,7 +381,11 @@ bool TXmlStandardDocReader::Parse(TXmlSimpleInputSource* inputSource, TStart sen
     SendCompleted(&tokenizer);
     return true;
   } catch (const std::bad_alloc&) {
-    // Memory that ran out is no fault of the document: the caller reports it.
+    // Memory that ran out, or a user who stopped the reading, is no fault of the document:
+    // the caller reports it.
+    SendAborted(&tokenizer);
+    throw;
+  } catch (const EAbort&) {
     SendAborted(&tokenizer);
     throw;
   } catch (const std::exception&) {

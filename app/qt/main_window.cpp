@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -91,6 +92,14 @@ TQtMainWindow::TQtMainWindow() {
   FPages->addTab(CreateOutputPage(), QStringLiteral("3 - Export to Phoner"));
   setCentralWidget(panel);
   CreateStatusBar();
+
+  // Escape ends a running import; the window hears it whichever control has the focus.
+  auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(cancel, &QShortcut::activated, this, [this] {
+    if (FForm) {
+      FForm->CancelCommand();
+    }
+  });
 
   FSystemMenu = new QMenu(this);
   resize(392, 173);
@@ -396,6 +405,14 @@ bool TQtMainWindow::AskQuestion(const NarrowString& text) {
   box.setEscapeButton(cancel);
   box.exec();
   return box.clickedButton() == ok;
+}
+
+void TQtMainWindow::SetBusy(bool busy) {
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
 }
 
 void TQtMainWindow::SetCommandsEnabled(bool enabled) {

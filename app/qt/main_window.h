@@ -57,6 +57,7 @@ public:
   void SetCountryCodeValue(int value) override;
   bool AskQuestion(const NarrowString& text) override;
   void SetCommandsEnabled(bool enabled) override;
+  void SetBusy(bool busy) override;
 
 protected:
   void showEvent(QShowEvent* event) override;

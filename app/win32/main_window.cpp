@@ -142,6 +142,12 @@ LRESULT TWin32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
   case WM_SIZE:
     Layout();
     return 0;
+  case WM_SETCURSOR:
+    if (FBusy && LOWORD(lParam) == HTCLIENT) {
+      ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+      return TRUE;
+    }
+    break;
   case WM_DROPFILES:
     HandleDroppedFiles(reinterpret_cast<HDROP>(wParam));
     return 0;
@@ -189,6 +195,12 @@ void TWin32MainWindow::HandleCommand(int id, int code) {
     break;
   case idOutFileBrowse:
     Browse(feOutFile);
+    break;
+  case IDCANCEL:
+    // Escape, as the dialog keys of the window's message loop report it.
+    if (FForm) {
+      FForm->CancelCommand();
+    }
     break;
   case idCountryCode:
     if (code == EN_CHANGE) {
@@ -646,6 +658,11 @@ void TWin32MainWindow::SetCountryCodeValue(int value) {
 
 bool TWin32MainWindow::AskQuestion(const NarrowString& text) {
   return AskOkCancel(FWindow, FFont, "Warnung", text);
+}
+
+void TWin32MainWindow::SetBusy(bool busy) {
+  FBusy = busy;
+  ::SetCursor(::LoadCursorA(nullptr, busy ? IDC_WAIT : IDC_ARROW));
 }
 
 void TWin32MainWindow::SetCommandsEnabled(bool enabled) {

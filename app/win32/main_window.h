@@ -65,6 +65,7 @@ public:
   void SetCountryCodeValue(int value) override;
   bool AskQuestion(const NarrowString& text) override;
   void SetCommandsEnabled(bool enabled) override;
+  void SetBusy(bool busy) override;
 
 private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -101,6 +102,7 @@ private:
   HIMAGELIST FButtonImages = nullptr;
   TfrmMain* FForm = nullptr;
   bool FShown = false;
+  bool FBusy = false;
   // The state to show the window in while it is still hidden.
   int FShowCommand = SW_SHOWNORMAL;
   mutable int FCountryCode = 49; // the last valid value of the field

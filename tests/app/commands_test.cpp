@@ -135,6 +135,56 @@ INSTANTIATE_TEST_SUITE_P(
                       TFailedImport{"<Data><Folder name='A'/><x:Folder name='B'/></Data>",
                                     "Parser error."}));
 
+// A backup file larger than the buffers it is read in.
+NarrowString LargeBackup() {
+  NarrowString contacts;
+  for (int i = 0; contacts.size() < 400000; ++i) {
+    contacts += "<Contact><Name>N" + std::to_string(i) + "</Name><Number>1</Number></Contact>";
+  }
+  return "<Data><Folder name='A'><Folder name='1'><Folder name='Contacts'>" + contacts +
+         "</Folder></Folder></Folder></Data>";
+}
+
+// An import shows the share of the file read, with the busy cursor; Escape ends it after the
+// buffer it reads, which leaves the state of a failed import without a message.
+TEST_F(CommandsTest, ImportsShowTheirProgressAndEndOnEscape) {
+  FFolder.WriteFile("Mobius.lmc", LargeBackup());
+  std::vector<NarrowString> shares;
+  FView.OnProcessMessages = [&] { shares.push_back(FView.StatusTexts[0]); };
+  FForm->ImportButtonClicked();
+  EXPECT_EQ(FView.Rows.size(), 1u);
+  // Each read shows its share; the listing shows the device after.
+  ASSERT_GE(shares.size(), 5u);
+  EXPECT_EQ(shares.back(), "A");
+  shares.pop_back();
+  EXPECT_EQ(shares.back(), "100 %");
+  for (size_t i = 1; i < shares.size(); ++i) {
+    EXPECT_LE(std::stoi(shares[i - 1]), std::stoi(shares[i])) << shares[i];
+  }
+  EXPECT_LT(std::stoi(shares.front()), 50);
+  EXPECT_EQ(FView.BusyLog, (std::vector<bool>{true, false}));
+
+  FView.BusyLog.clear();
+  int calls = 0;
+  FView.OnProcessMessages = [&] {
+    if (++calls == 2) {
+      FForm->CancelCommand();
+    }
+  };
+  FForm->ImportButtonClicked();
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(FView.Rows.empty());
+  EXPECT_TRUE(FView.ErrorBoxes.empty());
+  EXPECT_EQ(FView.StatusTexts[0], kImportCancelled);
+  EXPECT_EQ(FView.ActivePage, tsSelect);
+  EXPECT_EQ(FView.BusyLog, (std::vector<bool>{true, false}));
+  EXPECT_EQ(DocumentCount(), 0);
+  FView.OnProcessMessages = nullptr;
+  FForm->CancelCommand(); // no command runs: the next import is whole
+  FForm->ImportButtonClicked();
+  EXPECT_EQ(FView.Rows.size(), 1u);
+}
+
 // A file dropped on the import page is imported; on the export page it becomes the address
 // file; on the list page, or while a command runs, it is ignored.
 TEST_F(CommandsTest, ADroppedFileActsByThePageItFallsOn) {

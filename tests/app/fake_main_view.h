@@ -74,6 +74,7 @@ public:
     Questions.push_back(text);
     return AnswerOk;
   }
+  void SetBusy(bool busy) override { BusyLog.push_back(busy); }
   void SetCommandsEnabled(bool enabled) override {
     CommandsEnabledLog.push_back(enabled);
     if (OnSetCommandsEnabled) {
@@ -113,6 +114,7 @@ public:
   std::vector<NarrowString> Questions;
   bool AnswerOk = true;
   std::vector<bool> CommandsEnabledLog;
+  std::vector<bool> BusyLog;
   std::function<void()> OnProcessMessages;
   std::function<void(bool)> OnSetCommandsEnabled;
 };

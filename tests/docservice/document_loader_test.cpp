@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "docservice/document_service.h"
@@ -349,6 +350,37 @@ TEST_F(DocumentLoaderTest, FilesAreReadInBuffersAndTheirTextWhenAskedFor) {
   FService->LoadFromFile(folder.File("small.lmc"), ptXml);
   EXPECT_EQ(FService->LastSource(), "<b/>");
   EXPECT_EQ(FService->LastXmlSource(), "<b/>");
+}
+
+// A file's load reports its progress buffer by buffer; a failure raised there ends the load
+// and nothing is kept.
+TEST_F(DocumentLoaderTest, LoadsFromFilesReportTheirProgressAndEndWhereItRaises) {
+  testing::TTempFolder folder;
+  NarrowString text = "<Data>";
+  while (text.size() < 300000) {
+    text += "<F n='" + std::to_string(text.size()) + "'/>";
+  }
+  text += "</Data>";
+  folder.WriteFile("big.lmc", text);
+  const auto total = static_cast<int64_t>(text.size());
+  std::vector<int64_t> reads;
+  FService->OnLoadProgress = [&](int64_t read, int64_t size) {
+    EXPECT_EQ(size, total);
+    reads.push_back(read);
+  };
+  ASSERT_NE(FService->LoadFromFile(folder.File("big.lmc"), ptXml), nullptr);
+  ASSERT_GE(reads.size(), 4u);
+  EXPECT_TRUE(std::is_sorted(reads.begin(), reads.end()));
+  EXPECT_EQ(reads.back(), total);
+
+  const int documents = FService->documents()->length();
+  FService->OnLoadProgress = [](int64_t read, int64_t) {
+    if (read > 100000) {
+      throw EAbort("stopped");
+    }
+  };
+  EXPECT_THROW(FService->LoadFromFile(folder.File("big.lmc"), ptXml), EAbort);
+  EXPECT_EQ(FService->documents()->length(), documents);
 }
 
 // A stream that promises more bytes than it has.

@@ -387,6 +387,30 @@ TEST_F(QtWindowTest, AFileDroppedOnThePagesIsImportedOrBecomesTheAddressFile) {
   EXPECT_EQ(Control<QTabWidget>("pgMain")->currentIndex(), 1);
 }
 
+// Escape pressed while a large backup is read ends the import: no rows, no message.
+TEST_F(QtWindowTest, EscapeEndsAnImportWhileTheFileIsRead) {
+  NarrowString contacts;
+  while (contacts.size() < 400000) {
+    contacts += "<Contact><Name>N</Name><Number>1</Number></Contact>";
+  }
+  FFolder.WriteFile("Mobius.lmc", "<Data><Folder name='A'><Folder name='1'><Folder "
+                                  "name='Contacts'>" + contacts + "</Folder></Folder></Folder></Data>");
+  Control<QLineEdit>("feLMCFile")->setText(QString::fromStdString(FFolder.File("Mobius.lmc")));
+  FWindow.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&FWindow));
+  bool busyWhileRead = false;
+  QTimer::singleShot(0, [this, &busyWhileRead] {
+    busyWhileRead = QApplication::overrideCursor() != nullptr;
+    QTest::keyClick(&FWindow, Qt::Key_Escape);
+  });
+  QTest::mouseClick(Control<QToolButton>("btnImport"), Qt::LeftButton);
+  EXPECT_TRUE(busyWhileRead);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(Control<QTreeWidget>("lvSelect")->topLevelItemCount(), 0);
+  EXPECT_EQ(Control<QLabel>("sbStatusPanel0")->text(), kImportCancelled);
+  EXPECT_EQ(Control<QTabWidget>("pgMain")->currentIndex(), 0);
+}
+
 TEST(FileDialogFilter, DescriptionsAndPatternsBecomeQtFilters) {
   EXPECT_EQ(QtFileDialogFilter("Mobius Backup File (Mobius.lmc)|Mobius.lmc|All Files (*.*)|*.*"),
             "Mobius Backup File (Mobius.lmc);;All Files (*)");

@@ -372,6 +372,27 @@ TEST_F(Win32WindowTest, AFileDroppedOnThePagesIsImportedOrBecomesTheAddressFile)
   EXPECT_TRUE(::GetWindowLongA(Main(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
 }
 
+// Escape pressed while a large backup is read ends the import: no rows, no message.
+TEST_F(Win32WindowTest, EscapeEndsAnImportWhileTheFileIsRead) {
+  NarrowString contacts;
+  while (contacts.size() < 400000) {
+    contacts += "<Contact><Name>N</Name><Number>1</Number></Contact>";
+  }
+  FFolder.WriteFile("Mobius.lmc", "<Data><Folder name='A'><Folder name='1'><Folder "
+                                  "name='Contacts'>" + contacts + "</Folder></Folder></Folder></Data>");
+  FWindow->SetFileNameText(feLMCFile, FFolder.File("Mobius.lmc"));
+  ::PostMessageA(Main(), WM_KEYDOWN, VK_ESCAPE, 0);
+  FForm->ImportButtonClicked();
+  EXPECT_EQ(ListView_GetItemCount(Control(idPageSelect, idSelectList)), 0);
+  char status[64] = {};
+  ::SendMessageA(::GetDlgItem(Main(), idStatus), SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(status));
+  EXPECT_STREQ(status, kImportCancelled);
+
+  // Without Escape the same file imports whole.
+  FForm->ImportButtonClicked();
+  EXPECT_EQ(ListView_GetItemCount(Control(idPageSelect, idSelectList)), 1);
+}
+
 TEST_F(Win32WindowTest, PlacementAndSettingsGoThroughTheSystem) {
   // No settings: the designed position.
   TWindowPlacement placement = FWindow->Placement();
