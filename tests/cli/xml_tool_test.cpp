@@ -109,6 +109,19 @@ TEST(XmlTool, ValidateReportsEveryViolation) {
   EXPECT_EQ(run.Out, undeclared + undeclared);
 }
 
+// The DOCTYPE ends where XML ends its comments, PIs and literals.
+TEST(XmlTool, CheckReadsDoctypesAsXmlDoes) {
+  TTempFolder folder;
+  folder.WriteFile("comment.xml", "<!DOCTYPE a [<!-->]><a>-->]><a/>");
+  folder.WriteFile("short.xml", "<!DOCTYPE a [<!--->]><a>-->]></a>");
+  EXPECT_EQ(RunTool({"check", folder.File("comment.xml")}).Out, "");
+  const TRun run = RunTool({"check", folder.File("short.xml")});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, folder.File("short.xml") +
+                         ":1:32: fatal: end tag 'a' does not match the open element "
+                         "[ekEndTagMismatch]\n");
+}
+
 TEST(XmlTool, CanonExpandsEntitiesAndAddsDefaults) {
   TTempFolder folder;
   folder.WriteFile("e.ent", "<x>ext</x>");

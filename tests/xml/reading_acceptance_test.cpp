@@ -1,0 +1,119 @@
+// What the reader accepts and what it refuses, told by the records it gives: documents
+// whose DOCTYPE holds comments, PIs and literals that look like their own ends; PIs whose
+// target begins with "xml"; content models that are not well-formed; and problems of the
+// declarations that only make a document invalid.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "dom/document.h"
+#include "runtime/streams.h"
+#include "xml/dom_builder.h"
+#include "xml/error_texts.h"
+#include "xml/parse_errors.h"
+#include "xml/resource_resolvers.h"
+#include "xml/xml_to_dom_parser.h"
+
+namespace velmora::testing {
+namespace {
+
+struct TReadingCase {
+  std::string_view Text;
+  bool Accepted;
+  // One line per record: "severity kind line:column: message".
+  std::string_view Records;
+};
+
+void PrintTo(const TReadingCase& c, std::ostream* out) {
+  *out << ::testing::PrintToString(std::string(c.Text));
+}
+
+// External subsets the documents name, served from memory.
+const std::map<std::u16string, std::string_view> kExternalFiles = {
+    {u"file:///dtd/decl-nesting.dtd", "<!ENTITY % c 'e EMPTY>'> <!ELEMENT %c;"},
+    {u"file:///dtd/group-nesting.dtd", "<!ENTITY % g '(a'> <!ELEMENT e %g;)> <!ELEMENT a EMPTY>"},
+    {u"file:///dtd/section-nesting.dtd", "<!ENTITY % c '<![INCLUDE['> %c; <!ELEMENT e ANY> ]]>"},
+};
+
+// A document read as the parser reads it, the external subset with it when readExternal
+// (then as validation reads it), every record written down.
+class TReading {
+public:
+  TReading(std::string_view text, bool readExternal) {
+    FParser->SetDOMImpl(FImplementation.get());
+    FImplementation->SetResourceResolver(FResolver.get());
+    FResolver->OnResolveResource = [](TComponent*, std::u16string_view, std::u16string_view,
+                                      WideString&, WideString& systemId,
+                                      std::unique_ptr<TStream>& stream, bool&) {
+      const auto file = kExternalFiles.find(systemId);
+      if (file != kExternalFiles.end()) {
+        stream = std::make_unique<TMemoryStream>(file->second.data(),
+                                                 static_cast<int64_t>(file->second.size()));
+      }
+    };
+    if (readExternal) {
+      FParser->Builder()->SetDocTypeDeclTreatment(dtCheckValidity);
+    }
+    FImplementation->OnError = [this](void*, const TDomError& error, bool&) {
+      Records += NarrowString(SeverityName(error.ErrorKind())) + " " +
+                 std::to_string(error.ErrorKind()) + " " + std::to_string(error.StartLine()) +
+                 ":" + std::to_string(error.StartColumn()) + ": " + ErrorMessage(error) + "\n";
+    };
+    try {
+      Document = FParser->ParseString(text, u"file:///dtd/doc.xml", nullptr, false);
+    } catch (const Exception&) {
+      Document = nullptr;
+    }
+  }
+  ~TReading() {
+    if (Document) {
+      Document->Free();
+    }
+  }
+  TReading(const TReading&) = delete;
+  TReading& operator=(const TReading&) = delete;
+
+  TDomDocument* Document = nullptr;
+  NarrowString Records;
+
+private:
+  TOwned<TDomImplementation> FImplementation{new TDomImplementation};
+  TOwned<TStandardResourceResolver> FResolver{new TStandardResourceResolver};
+  TOwned<TXmlToDomParser> FParser{new TXmlToDomParser};
+};
+
+void ExpectReading(const TReadingCase& c, bool readExternal) {
+  const TReading reading(c.Text, readExternal);
+  EXPECT_EQ(reading.Document != nullptr, c.Accepted);
+  EXPECT_EQ(reading.Records, c.Records);
+}
+
+// The DOCTYPE token and the split of its text agree on where each comment, PI and literal
+// of the internal subset ends: the characters that open one do not also close it.
+class DoctypeScanning : public ::testing::TestWithParam<TReadingCase> {};
+
+TEST_P(DoctypeScanning, CommentsPIsAndLiteralsEndWhereXmlEndsThem) {
+  ExpectReading(GetParam(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DoctypeScanning,
+    ::testing::Values(
+        // The comment's text is ">]><a>".
+        TReadingCase{"<!DOCTYPE a [<!-->]><a>-->]><a/>", true, ""},
+        TReadingCase{"<!DOCTYPE a [<!---->]><a/>", true, ""},
+        TReadingCase{"<!DOCTYPE a [<!-- ]> --><?p ]> ?><!ENTITY e ']>'>]><a>&e;</a>", true, ""},
+        // The comment's text is "->]><a>": after it only an end tag remains.
+        TReadingCase{"<!DOCTYPE a [<!--->]><a>-->]></a>", false,
+                     "fatal 79 1:32: end tag 'a' does not match the open element\n"},
+        TReadingCase{"<!DOCTYPE a [<?>]><a>?>]></a>", false,
+                     "fatal 80 1:14: white space expected\n"},
+        // The comment or PI runs to the end: so does the DOCTYPE.
+        TReadingCase{"<!DOCTYPE a [<!--->]><a/>", false, "fatal 94 1:10: DOCTYPE not closed\n"},
+        TReadingCase{"<!DOCTYPE a [<?>]><a/>", false, "fatal 94 1:10: DOCTYPE not closed\n"},
+        TReadingCase{"<!DOCTYPE a [<!-- a -- b -->]><a/>", false,
+                     "fatal 93 1:14: comment not closed by '-->'\n"}));
+
+} // namespace
+} // namespace velmora::testing
