@@ -109,12 +109,15 @@ TEST(XmlTool, ValidateReportsEveryViolation) {
   EXPECT_EQ(run.Out, undeclared + undeclared);
 }
 
-// The DOCTYPE ends where XML ends its comments, PIs and literals.
-TEST(XmlTool, CheckReadsDoctypesAsXmlDoes) {
+// The DOCTYPE ends where XML ends its comments, PIs and literals, and a PI whose target
+// begins with "xml" may come first.
+TEST(XmlTool, CheckReadsDoctypesAndInstructionsAsXmlDoes) {
   TTempFolder folder;
   folder.WriteFile("comment.xml", "<!DOCTYPE a [<!-->]><a>-->]><a/>");
   folder.WriteFile("short.xml", "<!DOCTYPE a [<!--->]><a>-->]></a>");
+  folder.WriteFile("style.xml", "<?xml-stylesheet href=\"a\"?><a/>");
   EXPECT_EQ(RunTool({"check", folder.File("comment.xml")}).Out, "");
+  EXPECT_EQ(RunTool({"check", folder.File("style.xml")}).Out, "");
   const TRun run = RunTool({"check", folder.File("short.xml")});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, folder.File("short.xml") +

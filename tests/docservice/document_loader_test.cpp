@@ -150,6 +150,8 @@ const TLoadCase kLoadCases[] = {
     // Nothing external is read: such content would be missing.
     {"ExternalEntity", "<!DOCTYPE a [<!ENTITY e SYSTEM 'e.xml'>]><a>&e;</a>", "!Parser error."},
     {"EntityOfAnUnreadExternalSubset", "<!DOCTYPE a SYSTEM 'a.dtd'><a>&e;</a>", "!Parser error."},
+    {"XmlNamedInstructionFirst", "<?xml-stylesheet href='s.css'?><a/>",
+     "<?xml-stylesheet href='s.css'?><a></a>"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, LoadTextTest, ::testing::ValuesIn(kLoadCases),

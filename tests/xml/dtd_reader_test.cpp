@@ -267,12 +267,16 @@ TEST(DtdReader, RefusesExternalSubsetsWithoutATextDeclarationOfVersionOne) {
            {"<?xml version='1.1' encoding='UTF-8'?>", ekUnsupportedVersion},
            {"<?xml version='1.0' encoding='UTF-8' standalone='yes'?>", ekInvalidTextDeclaration},
            {"<?xml version='1.0'?>", ekInvalidTextDeclaration},
-           {"<?xml-stylesheet href='x'?>", ekInvalidTextDeclaration}}) {
+           {"<?xml ?>", ekInvalidTextDeclaration}}) {
     const TParseRecord record = ParseSubsetThroughChain(text, External());
     EXPECT_FALSE(record.Completed) << text;
     EXPECT_EQ(record.Kinds(), std::vector<int>{kind}) << text;
     EXPECT_EQ(record.Signals.back(), "abort") << text;
   }
+  // Without white space after "<?xml" it is a processing instruction.
+  const TParseRecord instruction = ParseSubsetThroughChain("<?xml-stylesheet href='x'?>", External());
+  EXPECT_TRUE(instruction.Completed);
+  EXPECT_EQ(instruction.Kinds(), std::vector<int>());
 }
 
 TEST(DtdReader, WarnsOfASecondAttlistForAnElementTypeAndKeepsIt) {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "dom/document.h"
+#include "dom/other_nodes.h"
 #include "runtime/streams.h"
 #include "xml/dom_builder.h"
 #include "xml/error_texts.h"
@@ -114,6 +115,41 @@ INSTANTIATE_TEST_SUITE_P(
         TReadingCase{"<!DOCTYPE a [<?>]><a/>", false, "fatal 94 1:10: DOCTYPE not closed\n"},
         TReadingCase{"<!DOCTYPE a [<!-- a -- b -->]><a/>", false,
                      "fatal 93 1:14: comment not closed by '-->'\n"}));
+
+// Only "<?xml" and white space begin a declaration.
+class XmlNamedPIs : public ::testing::TestWithParam<TReadingCase> {};
+
+TEST_P(XmlNamedPIs, AreDeclarationsOnlyWithWhiteSpaceAfterXml) {
+  ExpectReading(GetParam(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlNamedPIs,
+    ::testing::Values(
+        TReadingCase{"<?xml-stylesheet href=\"a\"?><a/>", true, ""},
+        TReadingCase{"<?xmlfoo?>\n<a/>", true, ""},
+        TReadingCase{"\xEF\xBB\xBF<?xml-stylesheet href='a'?><a/>", true, ""},
+        TReadingCase{"<?xml\tversion='1.0'?><a/>", true, ""},
+        TReadingCase{"<?xml\nversion='1.0'?><a/>", true, ""},
+        TReadingCase{"<?xml?><a/>", false,
+                     "fatal 66 1:3: 'xml' is not allowed as processing instruction target\n"},
+        TReadingCase{"<?XML version='1.0'?><a/>", false,
+                     "fatal 66 1:3: 'XML' is not allowed as processing instruction target\n"},
+        TReadingCase{"<?xml-stylesheet?><?xml version='1.0'?><a/>", false,
+                     "fatal 66 1:21: 'xml' is not allowed as processing instruction target\n"},
+        TReadingCase{"<?xml", false, "fatal 97 1:3: the input ends inside a processing "
+                                     "instruction\n"},
+        TReadingCase{"<?xml ?><a/>", false, "fatal 71 -1:-1: malformed XML declaration\n"}));
+
+TEST(XmlNamedPIs, BecomeProcessingInstructionNodes) {
+  const TReading reading("<?xml-stylesheet href=\"a\"?><a/>", false);
+  ASSERT_NE(reading.Document, nullptr);
+  const TDomNode* first = reading.Document->firstChild();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->nodeType(), nkProcessingInstruction);
+  EXPECT_EQ(first->nodeName(), u"xml-stylesheet");
+  EXPECT_EQ(first->nodeValue(), u"href=\"a\"");
+}
 
 } // namespace
 } // namespace velmora::testing
