@@ -150,6 +150,7 @@ const TLoadCase kLoadCases[] = {
     // Nothing external is read: such content would be missing.
     {"ExternalEntity", "<!DOCTYPE a [<!ENTITY e SYSTEM 'e.xml'>]><a>&e;</a>", "!Parser error."},
     {"EntityOfAnUnreadExternalSubset", "<!DOCTYPE a SYSTEM 'a.dtd'><a>&e;</a>", "!Parser error."},
+    {"MalformedContentModel", "<!DOCTYPE a [<!ELEMENT a (#CDATA)>]><a/>", "!Parser error."},
     {"XmlNamedInstructionFirst", "<?xml-stylesheet href='s.css'?><a/>",
      "<?xml-stylesheet href='s.css'?><a></a>"},
 };

@@ -151,5 +151,27 @@ TEST(XmlNamedPIs, BecomeProcessingInstructionNodes) {
   EXPECT_EQ(first->nodeValue(), u"href=\"a\"");
 }
 
+// A content model that is not one of XML's productions makes the document not
+// well-formed.
+class MalformedContentModels : public ::testing::TestWithParam<TReadingCase> {};
+
+TEST_P(MalformedContentModels, RefuseTheDocument) {
+  ExpectReading(GetParam(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedContentModels,
+    ::testing::Values(
+        TReadingCase{"<!DOCTYPE e [<!ELEMENT e (a,a)^>]><e/>", false,
+                     "fatal 109 1:14: unexpected '^' in a content model\n"},
+        TReadingCase{"<!DOCTYPE e [<!ELEMENT e (#pcdata)*>]><e/>", false,
+                     "fatal 109 1:14: unexpected '#' in a content model\n"},
+        TReadingCase{"<!DOCTYPE e [<!ELEMENT e (#CDATA)>]><e/>", false,
+                     "fatal 109 1:14: unexpected '#' in a content model\n"},
+        TReadingCase{"<!DOCTYPE e [\n<!ELEMENT e (a | -b)>]><e/>", false,
+                     "fatal 109 2:1: unexpected '-' in a content model\n"},
+        TReadingCase{"<!DOCTYPE e [<!ELEMENT e (#PCDATA|a)*><!ELEMENT a (e?,a*)>]><e/>", true,
+                     ""}));
+
 } // namespace
 } // namespace velmora::testing
