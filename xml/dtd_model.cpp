@@ -42,6 +42,7 @@ void TDtdModel::Reset() {
   }
   FDeclaringPredefined = false;
   FHasIntSubsetPERefs = false;
+  FValidityErrorsSeen = false;
   FPrepStatus = psUnprepared;
 }
 

@@ -68,6 +68,12 @@ template <class TMake> auto TDtdToDtdModelParser::MakeSource(TMake make) -> decl
   RaiseParserError();
 }
 
+void TDtdToDtdModelParser::NoteValidityErrors() {
+  if (FModel && FReader->ErrorSeen()) {
+    FModel->NoteValidityErrors();
+  }
+}
+
 void TDtdToDtdModelParser::ParseExtSubsetStringList(const TUtilsWideStringList& list,
                                                     const WideString& publicId,
                                                     const WideString& systemId) {
@@ -86,7 +92,9 @@ void TDtdToDtdModelParser::ParseExtSubsetStream(TStream* stream, const WideStrin
     return std::make_unique<TXmlInputSource>(stream, publicId, systemId, BufferSize(), codecClass,
                                              keepInitialPosition, 0, 0, 0, 0, 1);
   });
-  if (!FReader->ParseExternalSubset(source.get())) {
+  const bool read = FReader->ParseExternalSubset(source.get());
+  NoteValidityErrors();
+  if (!read) {
     RaiseParserError();
   }
 }
@@ -136,7 +144,9 @@ void TDtdToDtdModelParser::ParseIntSubsetStream(TStream* stream, const WideStrin
                                                    codecClass, start.Byte, start.Char, start.Column,
                                                    0, start.Line);
   });
-  if (!FReader->ParseInternalSubset(source.get(), standalone, readExternal)) {
+  const bool read = FReader->ParseInternalSubset(source.get(), standalone, readExternal);
+  NoteValidityErrors();
+  if (!read) {
     RaiseParserError();
   }
 }
@@ -176,8 +186,11 @@ void TDtdToDtdModelParser::ReadExternalSubset(const TDocTypeFacts& doctype) {
     // No resolver: the subset cannot be opened, as when the resolver finds nothing.
   }
   if (!stream) {
-    SendErrorNotification(ekExtSubsetNotFound);
-    FModel->SetPrepStatus(psAborted);
+    // A validity error: the declarations of the internal subset stand, unless the error
+    // handling stops.
+    const bool go = SendErrorNotification(ekExtSubsetNotFound);
+    FModel->NoteValidityErrors();
+    FModel->SetPrepStatus(go ? psExtSubsetUnread : psAborted);
     return;
   }
   WideString resolved;

@@ -94,7 +94,8 @@ public:
   // Refills the model from the document's type declaration: its internal subset and, with
   // readExternal, its external subset and external parameter entities.
   virtual void PrepareDtdModel(bool readExternal);
-  // True when no report made the document invalid.
+  // True when no report made the document invalid, nor one while the declarations were
+  // read.
   virtual bool ValidateDocument(TDtdEntityTreatment entityTreatment);
 
   bool StandaloneRulesApply() const override;
@@ -143,6 +144,8 @@ private:
   // References whose problems validation reported already.
   std::unordered_set<const TDomEntityReference*> FReportedRefs;
   bool FSkipExternal = false; // external parsed entities stay unread
+  // The model was prepared with everything external read: reading again finds the same.
+  bool FPreparedReadingExternal = false;
   TOwned<TXmlToDomParser> FFragmentParser;
 };
 

@@ -109,6 +109,28 @@ TEST(XmlTool, ValidateReportsEveryViolation) {
   EXPECT_EQ(run.Out, undeclared + undeclared);
 }
 
+// Problems of the declarations that only a validating reader refuses: check reports them
+// and goes on, validate fails.
+TEST(XmlTool, DeclarationValidityErrorsFailOnlyValidation) {
+  TTempFolder folder;
+  folder.WriteFile("twice.xml", "<!DOCTYPE a [<!ELEMENT a ANY>\n<!ELEMENT a EMPTY>]><a>x</a>");
+  folder.WriteFile("xhtml.xml", "<!DOCTYPE a SYSTEM 'http://example.org/a.dtd'><a>x</a>");
+  for (const char* name : {"twice.xml", "xhtml.xml"}) {
+    const NarrowString file = folder.File(name);
+    const NarrowString record =
+        name == NarrowString("twice.xml")
+            ? file + ":2:1: error: element 'a' is declared again [ekDuplicateElementDecl]\n"
+            : file + ":0:0: error: external subset '' cannot be opened [ekExtSubsetNotFound]\n";
+    const TRun check = RunTool({"check", "--external", file});
+    EXPECT_EQ(check.Status, 0) << name;
+    EXPECT_EQ(check.Out, record);
+    const TRun validate = RunTool({"validate", file});
+    EXPECT_EQ(validate.Status, 1) << name;
+    EXPECT_TRUE(validate.Out.starts_with(record)) << validate.Out;
+  }
+  EXPECT_EQ(RunTool({"check", folder.File("twice.xml")}).Status, 0);
+}
+
 // The DOCTYPE ends where XML ends its comments, PIs and literals, and a PI whose target
 // begins with "xml" may come first.
 TEST(XmlTool, CheckReadsDoctypesAndInstructionsAsXmlDoes) {

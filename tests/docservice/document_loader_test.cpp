@@ -150,6 +150,11 @@ const TLoadCase kLoadCases[] = {
     // Nothing external is read: such content would be missing.
     {"ExternalEntity", "<!DOCTYPE a [<!ENTITY e SYSTEM 'e.xml'>]><a>&e;</a>", "!Parser error."},
     {"EntityOfAnUnreadExternalSubset", "<!DOCTYPE a SYSTEM 'a.dtd'><a>&e;</a>", "!Parser error."},
+    // Declarations that only make the document invalid do not refuse it.
+    {"ElementDeclaredTwice", "<!DOCTYPE a [<!ELEMENT a ANY><!ELEMENT a EMPTY>]><a>x</a>",
+     "<a>x</a>"},
+    {"NotationDeclaredTwice", "<!DOCTYPE a [<!NOTATION n SYSTEM 'x'><!NOTATION n SYSTEM 'y'>]><a/>",
+     "<a></a>"},
     {"MalformedContentModel", "<!DOCTYPE a [<!ELEMENT a (#CDATA)>]><a/>", "!Parser error."},
     {"XmlNamedInstructionFirst", "<?xml-stylesheet href='s.css'?><a/>",
      "<?xml-stylesheet href='s.css'?><a></a>"},

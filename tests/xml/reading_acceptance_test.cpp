@@ -11,6 +11,7 @@
 #include "dom/other_nodes.h"
 #include "runtime/streams.h"
 #include "xml/dom_builder.h"
+#include "xml/dtd_validation_agent.h"
 #include "xml/error_texts.h"
 #include "xml/parse_errors.h"
 #include "xml/resource_resolvers.h"
@@ -172,6 +173,63 @@ INSTANTIATE_TEST_SUITE_P(
                      "fatal 109 2:1: unexpected '-' in a content model\n"},
         TReadingCase{"<!DOCTYPE e [<!ELEMENT e (#PCDATA|a)*><!ELEMENT a (e?,a*)>]><e/>", true,
                      ""}));
+
+// A second declaration of an element type or a notation, parameter entities nested across
+// declarations, groups or conditional sections, and an external subset that cannot be
+// opened are validity errors: a reader that does not validate reports them and loads the
+// document; validation finds the document invalid.
+struct TValidityCase {
+  TReadingCase Reading;
+  bool ReadExternal;
+};
+
+void PrintTo(const TValidityCase& c, std::ostream* out) {
+  PrintTo(c.Reading, out);
+}
+
+class DeclarationValidityErrors : public ::testing::TestWithParam<TValidityCase> {};
+
+TEST_P(DeclarationValidityErrors, AreReportedAndTheDocumentLoads) {
+  ExpectReading(GetParam().Reading, GetParam().ReadExternal);
+}
+
+TEST_P(DeclarationValidityErrors, MakeTheDocumentInvalid) {
+  TReading reading(GetParam().Reading.Text, GetParam().ReadExternal);
+  ASSERT_NE(reading.Document, nullptr);
+  reading.Records.clear();
+  EXPECT_FALSE(reading.Document->validationAgent().ValidateDocument(etReplace));
+  // What the reading reported, validation does not report again.
+  for (const char* kind : {" 8 ", " 13 ", " 27 ", " 28 ", " 29 ", " 40 "}) {
+    EXPECT_EQ(reading.Records.find(kind), NarrowString::npos) << reading.Records;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeclarationValidityErrors,
+    ::testing::Values(
+        TValidityCase{{"<!DOCTYPE e [<!ELEMENT e ANY><!ELEMENT e EMPTY>]><e/>", true,
+                       "error 8 1:30: element 'e' is declared again\n"},
+                      false},
+        TValidityCase{{"<!DOCTYPE e [<!ELEMENT e ANY><!ELEMENT e EMPTY>]><e/>", true,
+                       "error 8 1:30: element 'e' is declared again\n"},
+                      true},
+        TValidityCase{{"<!DOCTYPE e [<!ELEMENT e EMPTY><!NOTATION n SYSTEM 'x'>"
+                       "<!NOTATION n SYSTEM 'y'>]><e/>",
+                       true, "error 13 1:56: notation 'n' is declared again\n"},
+                      false},
+        TValidityCase{{"<!DOCTYPE e SYSTEM 'decl-nesting.dtd'><e/>", true,
+                       "error 28 1:8: declaration ends in another parameter entity\n"},
+                      true},
+        TValidityCase{{"<!DOCTYPE e SYSTEM 'group-nesting.dtd'><e/>", true,
+                       "error 29 1:20: parenthesis closed in another parameter entity\n"},
+                      true},
+        TValidityCase{{"<!DOCTYPE e SYSTEM 'section-nesting.dtd'><e/>", true,
+                       "error 27 1:50: conditional section and its ']]>' lie in different "
+                       "parameter entities\n"},
+                      true},
+        TValidityCase{{"<!DOCTYPE e SYSTEM 'none.dtd'><e/>", true,
+                       "error 40 -1:-1: external subset '' cannot be opened\n"},
+                      true}));
 
 } // namespace
 } // namespace velmora::testing
