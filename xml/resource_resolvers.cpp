@@ -41,6 +41,7 @@ std::unique_ptr<TStream> OpenFileUri(std::u16string_view uri) {
 std::unique_ptr<TStream> TStandardResourceResolver::ResolveResource(std::u16string_view baseUri,
                                                                     WideString& publicId,
                                                                     WideString& systemId) {
+  FFailureReason.clear();
   WideString resolved;
   // An identifier that does not resolve is kept as given, for the event to interpret.
   if (resolveUri(baseUri, systemId, resolved)) {
@@ -54,8 +55,9 @@ std::unique_ptr<TStream> TStandardResourceResolver::ResolveResource(std::u16stri
   if (!stream && !systemId.empty()) {
     try {
       stream = OpenFileUri(systemId);
-    } catch (const EFOpenError&) {
+    } catch (const EFOpenError& failure) {
       stream.reset();
+      FFailureReason = NarrowToWide(failure.Message());
     }
   }
   return stream;

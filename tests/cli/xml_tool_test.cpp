@@ -9,6 +9,7 @@
 #include "dom/dom_implementation.h"
 #include "dom/element.h"
 #include "dom/node_lists.h"
+#include "runtime/files.h"
 #include "tests/support/temp_folder.h"
 #include "xml/xml_to_dom_parser.h"
 
@@ -109,8 +110,8 @@ TEST(XmlTool, ValidateReportsEveryViolation) {
   EXPECT_EQ(run.Out, undeclared + undeclared);
 }
 
-// Problems of the declarations that only a validating reader refuses: check reports them
-// and goes on, validate fails.
+// Problems of the declarations that only a validating reader refuses: check and xpath
+// report them and go on, validate fails.
 TEST(XmlTool, DeclarationValidityErrorsFailOnlyValidation) {
   TTempFolder folder;
   folder.WriteFile("twice.xml", "<!DOCTYPE a [<!ELEMENT a ANY>\n<!ELEMENT a EMPTY>]><a>x</a>");
@@ -124,6 +125,10 @@ TEST(XmlTool, DeclarationValidityErrorsFailOnlyValidation) {
     const TRun check = RunTool({"check", "--external", file});
     EXPECT_EQ(check.Status, 0) << name;
     EXPECT_EQ(check.Out, record);
+    const TRun query = RunTool({"xpath", "--external", file, "string(/a)"});
+    EXPECT_EQ(query.Status, 0) << name;
+    EXPECT_EQ(query.Out, "string \"x\"\n");
+    EXPECT_EQ(query.Err, record);
     const TRun validate = RunTool({"validate", file});
     EXPECT_EQ(validate.Status, 1) << name;
     EXPECT_TRUE(validate.Out.starts_with(record)) << validate.Out;
@@ -256,12 +261,45 @@ TEST(XmlTool, XPathPrintsEachResultInItsForm) {
   EXPECT_NE(run.Err.find(folder.File("bad.xml") + ":0:0: fatal: Parser error."), std::string::npos);
 }
 
+// External entities are read with --external only, relative to the file; a reference to
+// one that is not read names it, and the reason.
+TEST(XmlTool, XPathReadsExternalEntitiesWhenAsked) {
+  TTempFolder folder;
+  folder.WriteFile("part.txt", "hello");
+  folder.WriteFile("doc.xml", "<!DOCTYPE a [<!ENTITY e SYSTEM 'part.txt'>]><a>&e;</a>");
+  folder.WriteFile("gone.xml", "<!DOCTYPE a [<!ENTITY e SYSTEM 'gone.txt'>]><a>&e;</a>");
+  const NarrowString doc = folder.File("doc.xml");
+  TRun run = RunTool({"xpath", doc, "string(/a)"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(run.Err, doc + ":1:49: fatal: external entity 'e' was not read (reading external "
+                           "entities is off) [ekResourceNotFound]\n" +
+                         doc + ":0:0: fatal: Parser error.\n");
+  run = RunTool({"xpath", "--external", doc, "string(/a)"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "string \"hello\"\n");
+  const NarrowString gone = folder.File("gone.xml");
+  run = RunTool({"xpath", "--external", gone, "string(/a)"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, gone + ":1:49: fatal: external entity 'e' was not read (File \"" +
+                         ExpandFileName(folder.File("gone.txt")) +
+                         "\" not found.) [ekResourceNotFound]\n" + gone +
+                         ":0:0: fatal: Parser error.\n");
+  // check --external reads it the same way.
+  EXPECT_EQ(RunTool({"check", "--external", gone}).Out,
+            gone + ":1:49: fatal: external entity 'e' was not read (File \"" +
+                ExpandFileName(folder.File("gone.txt")) + "\" not found.) [ekResourceNotFound]\n");
+}
+
 TEST(XmlTool, ExplainsItsUsage) {
   EXPECT_EQ(RunTool({"--help"}).Status, 0);
   EXPECT_NE(RunTool({"--help"}).Out.find("usage: velmora-xml check [--external] FILE..."), std::string::npos);
+  EXPECT_NE(RunTool({"--help"}).Out.find("velmora-xml xpath [--external] FILE EXPR..."),
+            std::string::npos);
   for (const std::vector<NarrowString>& wrong :
        {std::vector<NarrowString>{}, {"check"}, {"check", "--external"}, {"validate"}, {"canon"},
-        {"canon", "a", "b"}, {"html"}, {"html", "a", "b"}, {"xpath", "a"}, {"frobnicate"}}) {
+        {"canon", "a", "b"}, {"html"}, {"html", "a", "b"}, {"xpath", "a"},
+        {"xpath", "--external", "a"}, {"frobnicate"}}) {
     const TRun run = RunTool(wrong);
     EXPECT_EQ(run.Status, 2);
     EXPECT_NE(run.Err.find("usage:"), std::string::npos);
