@@ -36,7 +36,7 @@ const char* const kUsageText =
     "       velmora-xml validate FILE...\n"
     "       velmora-xml canon FILE\n"
     "       velmora-xml html FILE [--xpath EXPR...]\n"
-    "       velmora-xml xpath FILE EXPR...\n"
+    "       velmora-xml xpath [--external] FILE EXPR...\n"
     "\n"
     "  check     parse each file and report its problems, one line each:\n"
     "            FILE:LINE:COLUMN: fatal|error|warning: message [kind]\n"
@@ -58,7 +58,10 @@ const char* const kUsageText =
     "            with the document as context node; print per expression (after a\n"
     "            line \"## EXPR\" when there are several) \"nodeset N\" and one path\n"
     "            per node, \"boolean B\", \"number V\", \"string \\\"S\\\"\" or \"error\";\n"
-    "            exit status 1 when an expression failed\n";
+    "            exit status 1 when an expression failed; like the converter it\n"
+    "            reads nothing external, and a reference to an external entity\n"
+    "            fails the load; with --external the external subset and entities\n"
+    "            are read, relative to the file, as check --external reads them\n";
 
 // The name a record's source is shown by: the file as the user named it, or another file
 // (an external subset, an external entity) as seen from where the user named the first.
@@ -208,8 +211,9 @@ int Html(const NarrowString& file, std::ostream& out, std::ostream& err) {
   return kSuccess;
 }
 
+// With readExternal, the external subset and entities are read, relative to the file.
 int XPath(const NarrowString& file, const std::vector<NarrowString>& expressions,
-          TParserType parserType, std::ostream& out, std::ostream& err) {
+          TParserType parserType, bool readExternal, std::ostream& out, std::ostream& err) {
   NarrowString content;
   if (const int code = ReadFileContent(file, content)) {
     err << file << ":0:0: fatal: " << SysErrorMessage(FileErrorCode(code, file)) << '\n';
@@ -219,8 +223,11 @@ int XPath(const NarrowString& file, const std::vector<NarrowString>& expressions
   service->OnError = [&](void*, const TDomError& error, bool&) {
     err << ErrorLine(file, error) << '\n';
   };
+  service->SetReadsExternal(readExternal);
   NarrowString failure;
-  TDomDocumentXPath* document = LoadXPathDocument(*service, content, parserType, failure);
+  TDomDocumentXPath* document = readExternal
+                                    ? LoadXPathFile(*service, file, failure)
+                                    : LoadXPathDocument(*service, content, parserType, failure);
   if (!document) {
     err << file << ":0:0: fatal: " << failure << '\n';
     return kFailure;
@@ -321,15 +328,20 @@ int RunXmlTool(const std::vector<NarrowString>& arguments, std::ostream& out, st
     return Validate(rest, out);
   }
   if (arguments.size() >= 3 && arguments[0] == "xpath") {
-    return XPath(arguments[1], std::vector<NarrowString>(arguments.begin() + 2, arguments.end()),
-                 ptXml, out, err);
+    const bool external = arguments[1] == "--external";
+    if (!external || arguments.size() >= 4) {
+      const size_t file = external ? 2 : 1;
+      return XPath(arguments[file],
+                   std::vector<NarrowString>(arguments.begin() + file + 1, arguments.end()), ptXml,
+                   external, out, err);
+    }
   }
   if (arguments.size() == 2 && arguments[0] == "canon") {
     return Canon(arguments[1], out, err);
   }
   if (arguments.size() >= 4 && arguments[0] == "html" && arguments[2] == "--xpath") {
     return XPath(arguments[1], std::vector<NarrowString>(arguments.begin() + 3, arguments.end()),
-                 ptHtml, out, err);
+                 ptHtml, false, out, err);
   }
   if (arguments.size() == 2 && arguments[0] == "html") {
     return Html(arguments[1], out, err);

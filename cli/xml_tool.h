@@ -11,9 +11,10 @@
 //   velmora-xml html FILE       clean the HTML page in FILE into the XML that the document
 //                               service parses, and print it; with --xpath EXPR... load it
 //                               as the service loads HTML and evaluate as xpath does
-//   velmora-xml xpath FILE EXPR...
+//   velmora-xml xpath [--external] FILE EXPR...
 //                               evaluate each expression against the document, loaded as
-//                               the converter loads it (cli/xpath_query.h gives the output)
+//                               the converter loads it (cli/xpath_query.h gives the output);
+//                               with --external its external subset and entities are read
 //
 // Exit codes: 0 success, 1 a file failed, 2 bad usage.
 

@@ -42,6 +42,16 @@ NarrowString Quoted(const WideString& text) {
   return quoted + "\"";
 }
 
+// The document load gives, or none with the reason in error.
+template <class TLoad> TDomDocumentXPath* Loaded(TLoad load, NarrowString& error) {
+  try {
+    return load();
+  } catch (const std::exception& exception) {
+    error = FailureText(exception);
+    return nullptr;
+  }
+}
+
 // Frees a document on every path; the implementation object would only do so at its end.
 struct TDocumentFree {
   void operator()(TCustomOwnedObject* document) const noexcept { document->Free(); }
@@ -51,12 +61,12 @@ struct TDocumentFree {
 
 TDomDocumentXPath* LoadXPathDocument(TvxDomImplementation& service, std::string_view text,
                                      TParserType parserType, NarrowString& error) {
-  try {
-    return service.LoadFromText(NarrowString(text), parserType);
-  } catch (const std::exception& exception) {
-    error = FailureText(exception);
-    return nullptr;
-  }
+  return Loaded([&] { return service.LoadFromText(NarrowString(text), parserType); }, error);
+}
+
+TDomDocumentXPath* LoadXPathFile(TvxDomImplementation& service, const NarrowString& fileName,
+                                 NarrowString& error) {
+  return Loaded([&] { return service.LoadFromFile(fileName, ptXml); }, error);
 }
 
 NarrowString XPathResultText(const TXPathExpression& query, bool evaluated,

@@ -6,6 +6,7 @@
 #include "xml/dom_reader.h"
 #include "xml/dtd_model_parser.h"
 #include "xml/input_sources.h"
+#include "xml/resource_resolvers.h"
 #include "xml/utf_codecs.h"
 #include "xml/wf_test_handler.h"
 
@@ -31,6 +32,10 @@ bool NeedsExpansion(std::u16string_view value) {
   }
   return false;
 }
+
+// Why an external entity was not read.
+constexpr std::u16string_view kExternalEntitiesNotRead = u"reading external entities is off";
+constexpr std::u16string_view kNoResolverReason = u"no resource resolver";
 
 // The signals that stand for a node of the document: each earns the expansion an allowance.
 bool MakesNode(TXmlSignalKind kind) {
@@ -187,12 +192,13 @@ void TXmlDirectLoadHandler::ProcessSignal(TXmlSignal& signal) {
   }
 }
 
-void TXmlDirectLoadHandler::Report(int kind, std::u16string_view snippet, const TXmlSignal& at) {
+void TXmlDirectLoadHandler::Report(int kind, std::u16string_view snippet, const TXmlSignal& at,
+                                   std::u16string_view clue) {
   // Content of an entity is reported where the reference to it stands.
   const TXmlSignal& place = FReplacing ? *FReplacing : at;
-  const WideString clue =
-      kind == ekRecursiveEntity ? WideString(FExpansion->FailureClue()) : WideString();
-  ReportError(place.Origin(), {kind, &place, clue, snippet});
+  const WideString shownClue =
+      kind == ekRecursiveEntity ? WideString(FExpansion->FailureClue()) : WideString(clue);
+  ReportError(place.Origin(), {kind, &place, shownClue, snippet});
   FFailed = FFailed || SeverityOf(kind) == svFatal;
 }
 
@@ -313,6 +319,12 @@ void TXmlDirectLoadHandler::ReplaceReference(const TXmlEntityRefSignal& signal) 
   }
   TSignals content;
   const int kind = Expand(name, content);
+  if (kind == ekResourceNotFound) {
+    // The entity not read may be one that name's content refers to.
+    Report(kind, FNotReadName, signal, FNotReadReason);
+    FFailed = FFailed || FRefusesUnreplaced;
+    return;
+  }
   if (!IsWarningKind(kind)) {
     Report(kind, name, signal);
     // Whatever the decision, a tree would miss the entity's content, and it cannot hold the
@@ -395,17 +407,29 @@ int TXmlDirectLoadHandler::Expand(std::u16string_view name, TSignals& content) {
   return result;
 }
 
+int TXmlDirectLoadHandler::NotRead(std::u16string_view name, std::u16string_view reason) {
+  FNotReadName = WideString(name);
+  FNotReadReason = WideString(reason);
+  return ekResourceNotFound;
+}
+
 int TXmlDirectLoadHandler::ReadReplacementText(std::u16string_view name, TSignals& content) {
   // Unless asked, nothing external is read: a tree would miss the content of an external
   // parsed entity.
   const TDtdEntityDecl* decl = FExpansion->DtdModel().FindEntityDecl(name);
   if (!FReadExternal && decl && decl->IsExternal() && decl->IsParsed() && !decl->Resolved()) {
-    return FRefusesUnreplaced ? ekResourceNotFound : ekNone;
+    return FRefusesUnreplaced ? NotRead(name, kExternalEntitiesNotRead) : ekNone;
   }
   WideString text;
   uint64_t key = 0;
   bool isExternal = false;
   const int kind = FExpansion->GetReplacementText(name, text, key, isExternal);
+  if (kind == ekResourceNotFound) {
+    const TCustomResourceResolver* resolver =
+        FImplementation ? FImplementation->ResourceResolver() : nullptr;
+    return NotRead(name, resolver ? std::u16string_view(resolver->FailureReason())
+                                  : kNoResolverReason);
+  }
   if (!IsWarningKind(kind)) {
     return kind;
   }

@@ -34,9 +34,9 @@ public:
   // resolver); false at first.
   void SetReadExternal(bool read) { FReadExternal = read; }
   // Whether a reference that cannot be replaced fails the read, as for a tree that cannot
-  // hold the reference instead (so also one to an external entity that is not read); true
-  // at first. Without, such a reference is reported (an unread external one not even that)
-  // and reading goes on.
+  // hold the reference instead (so also one to an external entity that is not read, which
+  // is reported by name as not read); true at first. Without, such a reference is reported
+  // (an unread external one not even that) and reading goes on.
   void SetRefusesUnreplacedReferences(bool refuses) { FRefusesUnreplaced = refuses; }
 
 private:
@@ -68,7 +68,10 @@ private:
   int ReadReplacementText(std::u16string_view name, TSignals& content);
   // Delivers a problem of the expansion found at signal; a decision to stop raises
   // EParserException.
-  void Report(int kind, std::u16string_view snippet, const TXmlSignal& at);
+  void Report(int kind, std::u16string_view snippet, const TXmlSignal& at,
+              std::u16string_view clue = std::u16string_view());
+  // ekResourceNotFound, the external entity name and why it was not read kept for the report.
+  int NotRead(std::u16string_view name, std::u16string_view reason);
   std::u16string_view Text(size_t start, size_t length) const {
     return std::u16string_view(FPendingText).substr(start, length);
   }
@@ -81,6 +84,9 @@ private:
   TRecorder* FRecorder = nullptr;
   bool FReadExternal = false;
   bool FRefusesUnreplaced = true;
+  // The external entity that was not read last, and why.
+  WideString FNotReadName;
+  WideString FNotReadReason;
   // A problem was fatal but reading went on: the read fails at the end.
   bool FFailed = false;
   // The reference whose content is being replayed, outermost.

@@ -9,8 +9,10 @@
 #include "docservice/html/html_to_xml.h"
 #include "dom/document.h"
 #include "dom/dom_exceptions.h"
+#include "dom/uri_rules.h"
 #include "platform/page_memory.h"
 #include "runtime/exceptions.h"
+#include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/streams.h"
 #include "xml/resource_resolvers.h"
@@ -53,6 +55,26 @@ int64_t FileStamp(const NarrowString& fileName, int64_t& time) {
   const auto size = std::filesystem::file_size(fileName, failure);
   return failure ? -1 : static_cast<int64_t>(size);
 }
+
+// The URI of a file, which relative references resolve against.
+WideString FileUri(const NarrowString& fileName) {
+  return NarrowToWide(fileNameToUri(ExpandFileName(fileName)));
+}
+
+// Holds a URI for the length of a load (a load from an OnBeforeParse handler included).
+class TLoadUri {
+public:
+  TLoadUri(WideString& held, WideString uri) : FHeld(held), FBefore(std::move(held)) {
+    FHeld = std::move(uri);
+  }
+  ~TLoadUri() { FHeld = std::move(FBefore); }
+  TLoadUri(const TLoadUri&) = delete;
+  TLoadUri& operator=(const TLoadUri&) = delete;
+
+private:
+  WideString& FHeld;
+  WideString FBefore;
+};
 
 const char* ParserTypeName(TParserType parserType) {
   switch (parserType) {
@@ -142,6 +164,8 @@ private:
 TDomDocumentXPath* TvxDomImplementation::LoadFromFile(const NarrowString& fileName,
                                                       TParserType parserType) {
   TFileStream file(fileName, faRead);
+  // What the document refers to is found relative to the file.
+  const TLoadUri uri(FLoadUri, FReadsExternal ? FileUri(file.FileName()) : WideString());
   if (parserType != ptXml || OnBeforeParse || !file.CanSeek()) {
     return LoadFromStream(file, parserType);
   }
@@ -226,14 +250,14 @@ void TvxDomImplementation::KeepSource(NarrowString text) {
 // and attribute values taken care of on the way (docservice/direct_load_handler.h).
 TDomDocumentXPath* TvxDomImplementation::LoadXmlSource(TStream* file) {
   if (file) {
-    return LoadStraight(*file);
+    return LoadStraight(*file, FLoadUri);
   }
   const NarrowString& text = LastXmlSource();
   if (text.empty()) {
     throw EAccessViolation("Empty string.");
   }
   TMemoryStream source(text.data(), static_cast<int64_t>(text.size()));
-  return LoadStraight(source);
+  return LoadStraight(source, FLoadUri);
 }
 
 TXmlToDomParser* TvxDomImplementation::NewParser() {
@@ -247,14 +271,15 @@ TXmlToDomParser* TvxDomImplementation::NewParser() {
   return parser;
 }
 
-TDomDocumentXPath* TvxDomImplementation::LoadStraight(TStream& source) {
+TDomDocumentXPath* TvxDomImplementation::LoadStraight(TStream& source, const WideString& uri) {
   TDocumentGuard<TDomDocumentXPath> document(new TDomDocumentXPath(this));
   TOwned<TXmlToDomParser> parser(NewParser());
   parser->Builder()->SetDocTypeDeclTreatment(dtIgnore);
   TOwned<TXmlDirectLoadHandler> handler(new TXmlDirectLoadHandler(this, this));
+  handler->SetReadExternal(FReadsExternal);
   parser->TestHandler()->SetNextHandler(handler.get());
   handler->SetNextHandler(parser->Builder());
-  parser->ParseStreamInto(source, u"", document.get());
+  parser->ParseStreamInto(source, uri, document.get());
   return document.Release();
 }
 

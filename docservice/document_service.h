@@ -47,7 +47,8 @@ public:
   // Each load gives a new document that the service keeps until it is freed. A load that
   // fails keeps nothing: its failure reaches the caller and its document is freed. Entity
   // references are replaced by their content; a reference that cannot be (an undeclared
-  // entity, an external one, which no load reads) fails the load after its report.
+  // entity, an external one that is not read) fails the load after its report, which
+  // names the entity.
   // A file that cannot be opened raises EFOpenError "Datei %s kann nicht geöffnet
   // werden. %s"; an empty text EAccessViolation "Empty string."; text that is not
   // well-formed, or that the XPath document cannot hold as it stands (an undeclared
@@ -72,6 +73,13 @@ public:
   // Called as LoadFromFile reads a file, after each buffer, with the bytes read so far and
   // the file's size. A failure it raises ends the load as any failure does: nothing kept.
   TLoadProgressEvent OnLoadProgress;
+
+  // Whether loads read the external subset and external parsed entities; false at first,
+  // so that a backup pulls no other file of the machine into an address file. They are
+  // found relative to the file of LoadFromFile (a text or a stream has no place: only
+  // absolute identifiers name anything), whose URI the document then takes.
+  bool ReadsExternal() const { return FReadsExternal; }
+  void SetReadsExternal(bool read) { FReadsExternal = read; }
 
   // The nodes expression selects from context (the document itself when context is none),
   // in the order of the result; none when it selects nothing or is no node set. The nodes
@@ -125,8 +133,9 @@ private:
   // The XML text last handed to the parser, or the file read in buffers, into a new XPath
   // document.
   TDomDocumentXPath* LoadXmlSource(TStream* file = nullptr);
-  // Parsed into the XPath document as it is read from source.
-  TDomDocumentXPath* LoadStraight(TStream& source);
+  // Parsed into the XPath document as it is read from source; uri names the source (for
+  // what it refers to), or is empty.
+  TDomDocumentXPath* LoadStraight(TStream& source, const WideString& uri = WideString());
   // A parser with the service's options.
   TXmlToDomParser* NewParser();
 
@@ -136,6 +145,9 @@ private:
   TKeptSource FLastXmlSource;
   // An XML load hands its source on unchanged: one copy of it is kept, not two.
   bool FLastXmlSourceIsSource = false;
+  bool FReadsExternal = false;
+  // The URI of the file being loaded, while external resources are read.
+  WideString FLoadUri;
   TXPathExpressionCache FExpressions;
   // Cleans HTML into the XML that is parsed, set up once for all loads.
   THtmlToXml FHtml;

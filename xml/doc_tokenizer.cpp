@@ -212,6 +212,7 @@ void TXmlDocTokenizer::ReadDoctypeDecl() {
   bool inQuotationMarks = false;
   bool inSubset = false;
   std::u16string_view terminator; // the end of a comment or PI inside the subset
+  size_t terminatorFrom = 0;      // where the text after its opener begins
   int opener = 0;                 // "<" 1, "<!" 2, "<!-" 3
   while (Ahead() != kEndOfInput) {
     Advance();
@@ -222,7 +223,9 @@ void TXmlDocTokenizer::ReadDoctypeDecl() {
     }
     AppendCurrent();
     if (!terminator.empty()) {
-      if (FTokenValue.endsWith(terminator)) {
+      // The opener's own characters do not count: "<!-->" and "<?>" are not closed yet.
+      if (FTokenValue.length() - terminatorFrom >= terminator.size() &&
+          FTokenValue.endsWith(terminator)) {
         terminator = std::u16string_view();
       }
       continue;
@@ -241,11 +244,13 @@ void TXmlDocTokenizer::ReadDoctypeDecl() {
       } else if (c == '?' && opener == 1) {
         opener = 0;
         terminator = u"?>";
+        terminatorFrom = FTokenValue.length();
       } else if (c == '-' && opener == 2) {
         opener = 3;
       } else if (c == '-' && opener == 3) {
         opener = 0;
         terminator = u"-->";
+        terminatorFrom = FTokenValue.length();
       } else {
         opener = 0;
       }

@@ -45,6 +45,7 @@ void TDtdModel::Reset() {
   }
   FDeclaringPredefined = false;
   FHasIntSubsetPERefs = false;
+  FValidityErrorsSeen = false;
   FPrepStatus = psUnprepared;
 }
 

@@ -66,6 +66,12 @@ public:
   bool HasIntSubsetPERefs() const { return FHasIntSubsetPERefs; }
   void SetHasIntSubsetPERefs(bool value) { FHasIntSubsetPERefs = value; }
   TDtdPrepStatus PrepStatus() const { return FPrepStatus; }
+  // Validity errors were reported while the declarations were read (a second declaration
+  // of an element type or a notation, parameter entities nested across declarations, an
+  // external subset that cannot be opened): the declarations are kept and a document
+  // loads, but it cannot be valid.
+  bool ValidityErrorsSeen() const { return FValidityErrorsSeen; }
+  void NoteValidityErrors() { FValidityErrorsSeen = true; }
 
   // The key of the next object created; LastKey that of the newest.
   uint64_t NextKey() { return ++FKeyCounter; }
@@ -87,6 +93,7 @@ private:
   uint64_t FKeyCounter = 0;
   uint64_t FGeneration = 1;
   bool FHasIntSubsetPERefs = false;
+  bool FValidityErrorsSeen = false;
   TDtdPrepStatus FPrepStatus = psUnprepared;
   bool FDeclaringPredefined = false;
   TDtdNamedObjectMap FAttListDecls{this};

@@ -71,6 +71,12 @@ auto TDtdToDtdModelParser::MakeSource(TMake make, const TTextPlace& failurePlace
   RaiseParserError();
 }
 
+void TDtdToDtdModelParser::NoteValidityErrors() {
+  if (FModel && FReader->ErrorSeen()) {
+    FModel->NoteValidityErrors();
+  }
+}
+
 void TDtdToDtdModelParser::ParseExtSubsetStringList(const TUtilsWideStringList& list,
                                                     const WideString& publicId,
                                                     const WideString& systemId) {
@@ -93,7 +99,9 @@ void TDtdToDtdModelParser::ParseExtSubsetStream(TStream* stream, const WideStrin
                                                  &failurePlace);
       },
       failurePlace);
-  if (!FReader->ParseExternalSubset(source.get())) {
+  const bool read = FReader->ParseExternalSubset(source.get());
+  NoteValidityErrors();
+  if (!read) {
     RaiseParserError();
   }
 }
@@ -145,7 +153,9 @@ void TDtdToDtdModelParser::ParseIntSubsetStream(TStream* stream, const WideStrin
                                                        start.Column, 0, start.Line);
       },
       TTextPlace());
-  if (!FReader->ParseInternalSubset(source.get(), standalone, readExternal)) {
+  const bool read = FReader->ParseInternalSubset(source.get(), standalone, readExternal);
+  NoteValidityErrors();
+  if (!read) {
     RaiseParserError();
   }
 }
@@ -183,15 +193,18 @@ void TDtdToDtdModelParser::ReadExternalSubset(const TDocTypeFacts& doctype) {
   try {
     stream = DOMImpl()->resolveResource(doctype.DocumentUri, publicId, systemId);
     if (!stream) {
-      reason = NarrowToWide(DOMImpl()->ResourceResolver()->FailureReason());
+      reason = DOMImpl()->ResourceResolver()->FailureReason();
     }
   } catch (const ENot_Found_Err& failure) {
     // No resolver: the subset cannot be opened, as when the resolver finds nothing.
     reason = NarrowToWide(failure.what());
   }
   if (!stream) {
-    SendErrorNotification({ekExtSubsetNotFound, nullptr, reason, doctype.SystemId});
-    FModel->SetPrepStatus(psAborted);
+    // A validity error: the declarations of the internal subset stand, unless the error
+    // handling stops.
+    const bool go = SendErrorNotification({ekExtSubsetNotFound, nullptr, reason, doctype.SystemId});
+    FModel->NoteValidityErrors();
+    FModel->SetPrepStatus(go ? psExtSubsetUnread : psAborted);
     return;
   }
   WideString resolved;

@@ -24,8 +24,9 @@ public:
   virtual void SetDtdModel(TDtdModel* model);
   TDtdModel* DtdModel() const { return FModel; }
 
-  // Each raises EParserException "Parser error." when the subset was not read without
-  // errors (the records were delivered first).
+  // Each raises EParserException "Parser error." when the subset was not read without a
+  // fatal error (the records were delivered first); validity errors are noted in the model
+  // (ValidityErrorsSeen).
   virtual void ParseExtSubsetStringList(const TUtilsWideStringList& list,
                                         const WideString& publicId, const WideString& systemId);
   virtual void ParseExtSubsetStream(TStream* stream, const WideString& publicId,
@@ -82,6 +83,8 @@ public:
 
 private:
   void ReadExternalSubset(const TDocTypeFacts& doctype);
+  // Notes in the model that the subset just read reported validity errors.
+  void NoteValidityErrors();
   // The input source make builds. A codec that is not supported, or first bytes that cannot
   // be decoded, are reported as their error kind (at failurePlace, as make leaves it) and
   // raise the parser error.

@@ -157,7 +157,7 @@ bool TXmlStandardDtdReader::Parse(TXmlCustomSubsetTokenizer& tokenizer, TStart s
     SendAborted(&tokenizer);
     return false;
   }
-  return !FFatalSeen && !FErrorSeen;
+  return !FFatalSeen;
 }
 
 bool TXmlStandardDtdReader::ParseExternalSubset(TXmlInputSource* inputSource) {

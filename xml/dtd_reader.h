@@ -35,8 +35,9 @@ public:
   // Sends a subset tokenizer's signal, which already names this reader as its origin: the
   // next handler sees what a copy would show it, and nothing is copied.
   virtual void SendSignalClone(TXmlSignal& signal);
-  // True when the subset was read to its end without an error or a fatal error; no
-  // exception passes (a subset that stops ends with the aborted signal).
+  // True when the subset was read to its end without a fatal error; errors (validity
+  // errors of the declarations) leave ErrorSeen. No exception passes (a subset that stops
+  // ends with the aborted signal).
   virtual bool ParseExternalSubset(TXmlInputSource* inputSource);
   virtual bool ParseInternalSubset(TXmlSimpleInputSource* inputSource, TDomStandalone standalone,
                                    bool readExternal);

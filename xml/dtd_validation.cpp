@@ -80,10 +80,10 @@ bool TDtdValidationAgent::ValidateDocument(TDtdEntityTreatment entityTreatment) 
     FReportedRefs.clear();
     return valid;
   };
-  if (FModel.PrepStatus() != psComplete) {
+  if (FModel.PrepStatus() != psComplete && !FPreparedReadingExternal) {
     PrepareDtdModel(true);
-    valid = FModel.PrepStatus() != psAborted;
   }
+  valid = FModel.PrepStatus() != psAborted && !FModel.ValidityErrorsSeen();
   if (FModel.PrepStatus() == psNoDeclarations) {
     if (!Report(ekNoDtd, nullptr, FDocument, u"", valid, go)) {
       return finish();

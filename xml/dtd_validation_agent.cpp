@@ -39,6 +39,7 @@ TDomImplementation* TDtdValidationAgent::Implementation() const {
 
 void TDtdValidationAgent::Clear() {
   FModel.Reset();
+  FPreparedReadingExternal = false;
   FIds.Clear();
   FIdRefs.clear();
   FReportedRefs.clear();
@@ -341,6 +342,7 @@ void TDtdValidationAgent::PrepareDtdModel(bool readExternal) {
   parser->SetBufferSize(4096);
   parser->SetDtdModel(&FModel);
   parser->ParseDocTypeDecl(static_cast<TDomDocumentTypeDecl*>(doctype), readExternal);
+  FPreparedReadingExternal = readExternal;
 }
 
 } // namespace velmora

@@ -94,7 +94,8 @@ public:
   // Refills the model from the document's type declaration: its internal subset and, with
   // readExternal, its external subset and external parameter entities.
   virtual void PrepareDtdModel(bool readExternal);
-  // True when no report made the document invalid.
+  // True when no report made the document invalid, nor one while the declarations were
+  // read.
   virtual bool ValidateDocument(TDtdEntityTreatment entityTreatment);
 
   bool StandaloneRulesApply() const override;
@@ -146,6 +147,8 @@ private:
   // The declared defaults were checked in this validation: an attribute that took its
   // value from one does not report the default's problem again.
   bool FDefaultsChecked = false;
+  // The model was prepared with everything external read: reading again finds the same.
+  bool FPreparedReadingExternal = false;
   TOwned<TXmlToDomParser> FFragmentParser;
 };
 

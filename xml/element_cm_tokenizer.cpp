@@ -258,24 +258,18 @@ bool TContentModelCheck::TakeOccurrence(const TXmlElementCMTokenizer& token) {
 
 void TestContentModel(std::u16string_view model, TSignalFault& fault) {
   TXmlElementCMTokenizer tokenizer(model);
+  fault = TSignalFault();
   TContentModelCheck check(fault);
-  TSignalFault warning;
   do {
     tokenizer.NextToken();
     if (tokenizer.ErrorType() != 0) {
-      if (SeverityOf(tokenizer.ErrorType()) == svFatal) {
-        fault.Set(tokenizer.ErrorType(), tokenizer.TokenText(), tokenizer.Clue());
-        return;
-      }
-      if (warning.Kind == ekNone) {
-        warning.Set(tokenizer.ErrorType(), tokenizer.TokenText(), tokenizer.Clue());
-      }
+      fault.Set(tokenizer.ErrorType(), tokenizer.TokenText(), tokenizer.Clue());
+      return;
     }
     if (!check.Take(tokenizer)) {
       return;
     }
   } while (tokenizer.TokenType() != cmtEnd);
-  fault = warning;
 }
 
 } // namespace velmora

@@ -34,8 +34,8 @@ public:
   // Whether white space stood before the token: occurrence indicators must follow their
   // particle directly.
   bool SpaceBefore() const { return FSpaceBefore; }
-  // ekInvalidContentSpecChar (a warning) for a character that starts no token,
-  // ekInvalidCharacter for a lone surrogate.
+  // ekInvalidContentSpecChar for a character that starts no token (also a "#" not
+  // followed by "PCDATA"), ekInvalidCharacter for a lone surrogate; both fatal.
   uint8_t ErrorType() const { return FErrorType; }
   std::u16string_view Clue() const { return FClue; }
 
@@ -57,9 +57,8 @@ constexpr size_t kMaxContentModelDepth = 256;
 constexpr std::u16string_view kContentModelTooDeepClue = u"nested more than 256 groups deep";
 
 // Whether model is "EMPTY", "ANY", or a Mixed or children content model. The fault is
-// ekMisplacedAny, ekMisplacedEmpty, ekMisplacedPCData, ekInvalidContentModel or a fatal kind
-// of the tokenizer, with the offending token as snippet; failing those, the first warning
-// of the tokenizer.
+// ekMisplacedAny, ekMisplacedEmpty, ekMisplacedPCData, ekInvalidContentModel or the kind of
+// the tokenizer, with the offending token as snippet: the first that occurs.
 void TestContentModel(std::u16string_view model, TSignalFault& fault);
 
 } // namespace velmora

@@ -11,8 +11,9 @@ namespace {
 struct TKindText {
   int Kind;
   const char* Name;
-  // The sentence: "%s" stands for the snippet, "%c" for the clue, "%C" for the clue in
-  // parentheses after a space when there is one.
+  // The sentence: "%s" stands for the snippet, "%S" for the snippet in quotes after a space
+  // when there is one, "%c" for the clue, "%C" for the clue in parentheses after a space
+  // when there is one.
   const char* Message;
 };
 
@@ -103,8 +104,7 @@ constexpr TKindText kKindTexts[] = {
     {ekInvalidAttlistDecl, "ekInvalidAttlistDecl", "malformed ATTLIST declaration"},
     {ekInvalidAttDefName, "ekInvalidAttDefName", "'%s' is not a valid attribute name"},
     {ekInvalidCondSect, "ekInvalidCondSect", "malformed conditional section"},
-    {ekInvalidContentSpecChar, "ekInvalidContentSpecChar",
-     "unexpected character in the content of an element declaration"},
+    {ekInvalidContentSpecChar, "ekInvalidContentSpecChar", "unexpected '%s' in a content model"},
     {ekInvalidElementDecl, "ekInvalidElementDecl", "malformed ELEMENT declaration '%s'"},
     {ekInvalidAttDefElementType, "ekInvalidAttDefElementType",
      "'%s' is not a valid element type"},
@@ -193,7 +193,7 @@ constexpr TKindText kKindTexts[] = {
     {ekPrefixMappingMismatch, "ekPrefixMappingMismatch",
      "prefix mapping '%s' does not end in order"},
     {ekEncodingNotSupported, "ekEncodingNotSupported", "the declared encoding is not supported"},
-    {ekResourceNotFound, "ekResourceNotFound", "external resource not found"},
+    {ekResourceNotFound, "ekResourceNotFound", "external entity%S was not read%C"},
     {ekUnreadableExternalEntity, "ekUnreadableExternalEntity",
      "external entity cannot be decoded"},
     {ekUnsupportedVersion, "ekUnsupportedVersion", "XML version other than 1.0"},
@@ -254,6 +254,11 @@ NarrowString ErrorMessage(const TDomError& error) {
   for (const char* p = text->Message; *p; ++p) {
     if (p[0] == '%' && p[1] == 's') {
       message += Shown(error.Snippet());
+      ++p;
+    } else if (p[0] == '%' && p[1] == 'S') {
+      if (!error.Snippet().empty()) {
+        message += " '" + Shown(error.Snippet()) + "'";
+      }
       ++p;
     } else if (p[0] == '%' && p[1] == 'C') {
       if (!error.Clue().empty()) {

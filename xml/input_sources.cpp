@@ -41,7 +41,9 @@ TXmlInputSource::TXmlInputSource(TStream* stream, WideString publicId, WideStrin
   const CharPosition start = Current();
   bool declared = false;
   try {
-    if (MatchText(u"<?xml")) {
+    // Only white space after "<?xml" makes a declaration: "<?xml-stylesheet" begins a
+    // processing instruction.
+    if (MatchText(u"<?xml") && kDeclarationSpace.Contains(Lookahead().Code)) {
       declared = true;
       FDeclKind = dkXmlOrTextDecl;
       FBadDeclaration = !ReadDeclaration();

@@ -48,7 +48,7 @@ public:
                   int64_t initialLine, TTextPlace* failurePlace = nullptr);
 
   TXmlDeclKind DeclKind() const { return FDeclKind; }
-  // The text began with "<?xml" but no well-formed declaration followed.
+  // The text began with "<?xml" and white space but no well-formed declaration followed.
   bool BadDeclaration() const { return FBadDeclaration; }
   const WideString& DeclaredEncoding() const { return FDeclaredEncoding; }
   TDomStandalone DeclaredStandalone() const { return FDeclaredStandalone; }

@@ -153,13 +153,15 @@ enum TXmlErrorType : uint8_t {
 
 enum TDomSeverity : uint8_t { svWarning = 0, svError = 1, svFatal = 2 };
 
-// 0-5 warnings, 6-43 errors (validity), 44-151 fatal but 88 and 109 (warnings), anything
-// above 151 a warning. Inline: the DTD tokenizers ask it of every token.
+// 0-5 warnings, 6-43 errors (validity), 44-151 fatal but 88 (a warning), anything above
+// 151 a warning. A stray character in a content model (109) makes the declaration, and so
+// the document, not well-formed: it is fatal. Inline: the DTD tokenizers ask it of every
+// token.
 inline TDomSeverity SeverityOf(int errorKind) {
   if (errorKind >= 6 && errorKind <= 43) {
     return svError;
   }
-  if (errorKind >= 44 && errorKind <= 151 && errorKind != 88 && errorKind != 109) {
+  if (errorKind >= 44 && errorKind <= 151 && errorKind != 88) {
     return svFatal;
   }
   return svWarning;

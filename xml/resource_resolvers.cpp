@@ -56,8 +56,8 @@ std::unique_ptr<TStream> TStandardResourceResolver::ResolveResource(std::u16stri
     try {
       stream = OpenFileUri(systemId);
     } catch (const EFOpenError& failure) {
-      FFailureReason = failure.what();
       stream.reset();
+      FFailureReason = NarrowToWide(failure.Message());
     }
   }
   return stream;

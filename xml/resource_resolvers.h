@@ -21,13 +21,14 @@ public:
   // come back changed (resolved against baseUri, or replaced).
   virtual std::unique_ptr<TStream> ResolveResource(std::u16string_view baseUri,
                                                    WideString& publicId, WideString& systemId) = 0;
-  // Why the last resource asked for could not be opened, when it could not; else empty.
-  const NarrowString& FailureReason() const { return FFailureReason; }
+  // Why the last ResolveResource gave none, for the reports of what could not be read;
+  // empty when it gave a stream or knows no reason.
+  const WideString& FailureReason() const { return FFailureReason; }
 
   const char* ClassName() const override { return "TCustomResourceResolver"; }
 
 protected:
-  NarrowString FFailureReason;
+  WideString FFailureReason;
 };
 
 using TDomResolveResourceEvent =
@@ -41,7 +42,8 @@ public:
       : TCustomResourceResolver(owner) {}
 
   // Resolves systemId against baseUri, lets OnResolveResource answer, and otherwise opens
-  // the "file" URI read-only. Anything that cannot be opened gives none.
+  // the "file" URI read-only. Anything that cannot be opened gives none, the message of
+  // OpenFileUri's failure kept as FailureReason.
   std::unique_ptr<TStream> ResolveResource(std::u16string_view baseUri, WideString& publicId,
                                            WideString& systemId) override;
 

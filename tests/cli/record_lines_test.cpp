@@ -253,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"a.xml", "<!DOCTYPE a SYSTEM 'none.dtd'><a/>"}},
                     kValidate,
                     "$/a.xml:0:0: error: external subset 'none.dtd' cannot be opened (File "
-                    "\"$/none.dtd\" not found.) [ekExtSubsetNotFound]\n"}),
+                    "\"$/none.dtd\" not found.) [ekExtSubsetNotFound]\n"
+                    "$/a.xml:1:32: error: element 'a' is not declared [ekUndeclaredElement]\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "dom/dom_implementation.h"
 #include "dom/element.h"
 #include "dom/node_lists.h"
+#include "runtime/files.h"
 #include "tests/support/temp_folder.h"
 #include "xml/xml_to_dom_parser.h"
 
@@ -107,6 +108,49 @@ TEST(XmlTool, ValidateReportsEveryViolation) {
       folder.File("entity.xml") +
       ":2:2: error: element 'x' is not declared [ekUndeclaredElement]\n";
   EXPECT_EQ(run.Out, undeclared + undeclared);
+}
+
+// Problems of the declarations that only a validating reader refuses: check and xpath
+// report them and go on, validate fails.
+TEST(XmlTool, DeclarationValidityErrorsFailOnlyValidation) {
+  TTempFolder folder;
+  folder.WriteFile("twice.xml", "<!DOCTYPE a [<!ELEMENT a ANY>\n<!ELEMENT a EMPTY>]><a>x</a>");
+  folder.WriteFile("xhtml.xml", "<!DOCTYPE a SYSTEM 'http://example.org/a.dtd'><a>x</a>");
+  for (const char* name : {"twice.xml", "xhtml.xml"}) {
+    const NarrowString file = folder.File(name);
+    const NarrowString record =
+        name == NarrowString("twice.xml")
+            ? file + ":2:1: error: element 'a' is declared again [ekDuplicateElementDecl]\n"
+            : file + ":0:0: error: external subset 'http://example.org/a.dtd' cannot be opened "
+                     "(URI scheme \"http\" not supported.) [ekExtSubsetNotFound]\n";
+    const TRun check = RunTool({"check", "--external", file});
+    EXPECT_EQ(check.Status, 0) << name;
+    EXPECT_EQ(check.Out, record);
+    const TRun query = RunTool({"xpath", "--external", file, "string(/a)"});
+    EXPECT_EQ(query.Status, 0) << name;
+    EXPECT_EQ(query.Out, "string \"x\"\n");
+    EXPECT_EQ(query.Err, record);
+    const TRun validate = RunTool({"validate", file});
+    EXPECT_EQ(validate.Status, 1) << name;
+    EXPECT_TRUE(validate.Out.starts_with(record)) << validate.Out;
+  }
+  EXPECT_EQ(RunTool({"check", folder.File("twice.xml")}).Status, 0);
+}
+
+// The DOCTYPE ends where XML ends its comments, PIs and literals, and a PI whose target
+// begins with "xml" may come first.
+TEST(XmlTool, CheckReadsDoctypesAndInstructionsAsXmlDoes) {
+  TTempFolder folder;
+  folder.WriteFile("comment.xml", "<!DOCTYPE a [<!-->]><a>-->]><a/>");
+  folder.WriteFile("short.xml", "<!DOCTYPE a [<!--->]><a>-->]></a>");
+  folder.WriteFile("style.xml", "<?xml-stylesheet href=\"a\"?><a/>");
+  EXPECT_EQ(RunTool({"check", folder.File("comment.xml")}).Out, "");
+  EXPECT_EQ(RunTool({"check", folder.File("style.xml")}).Out, "");
+  const TRun run = RunTool({"check", folder.File("short.xml")});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, folder.File("short.xml") +
+                         ":1:32: fatal: end tag 'a' does not match the open element "
+                         "[ekEndTagMismatch]\n");
 }
 
 TEST(XmlTool, CanonExpandsEntitiesAndAddsDefaults) {
@@ -218,12 +262,45 @@ TEST(XmlTool, XPathPrintsEachResultInItsForm) {
   EXPECT_NE(run.Err.find(folder.File("bad.xml") + ":0:0: fatal: Parser error."), std::string::npos);
 }
 
+// External entities are read with --external only, relative to the file; a reference to
+// one that is not read names it, and the reason.
+TEST(XmlTool, XPathReadsExternalEntitiesWhenAsked) {
+  TTempFolder folder;
+  folder.WriteFile("part.txt", "hello");
+  folder.WriteFile("doc.xml", "<!DOCTYPE a [<!ENTITY e SYSTEM 'part.txt'>]><a>&e;</a>");
+  folder.WriteFile("gone.xml", "<!DOCTYPE a [<!ENTITY e SYSTEM 'gone.txt'>]><a>&e;</a>");
+  const NarrowString doc = folder.File("doc.xml");
+  TRun run = RunTool({"xpath", doc, "string(/a)"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(run.Err, doc + ":1:49: fatal: external entity 'e' was not read (reading external "
+                           "entities is off) [ekResourceNotFound]\n" +
+                         doc + ":0:0: fatal: Parser error.\n");
+  run = RunTool({"xpath", "--external", doc, "string(/a)"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "string \"hello\"\n");
+  const NarrowString gone = folder.File("gone.xml");
+  run = RunTool({"xpath", "--external", gone, "string(/a)"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, gone + ":1:49: fatal: external entity 'e' was not read (File \"" +
+                         ExpandFileName(folder.File("gone.txt")) +
+                         "\" not found.) [ekResourceNotFound]\n" + gone +
+                         ":0:0: fatal: Parser error.\n");
+  // check --external reads it the same way.
+  EXPECT_EQ(RunTool({"check", "--external", gone}).Out,
+            gone + ":1:49: fatal: external entity 'e' was not read (File \"" +
+                ExpandFileName(folder.File("gone.txt")) + "\" not found.) [ekResourceNotFound]\n");
+}
+
 TEST(XmlTool, ExplainsItsUsage) {
   EXPECT_EQ(RunTool({"--help"}).Status, 0);
   EXPECT_NE(RunTool({"--help"}).Out.find("usage: velmora-xml check [--external] FILE..."), std::string::npos);
+  EXPECT_NE(RunTool({"--help"}).Out.find("velmora-xml xpath [--external] FILE EXPR..."),
+            std::string::npos);
   for (const std::vector<NarrowString>& wrong :
        {std::vector<NarrowString>{}, {"check"}, {"check", "--external"}, {"validate"}, {"canon"},
-        {"canon", "a", "b"}, {"html"}, {"html", "a", "b"}, {"xpath", "a"}, {"frobnicate"}}) {
+        {"canon", "a", "b"}, {"html"}, {"html", "a", "b"}, {"xpath", "a"},
+        {"xpath", "--external", "a"}, {"frobnicate"}}) {
     const TRun run = RunTool(wrong);
     EXPECT_EQ(run.Status, 2);
     EXPECT_NE(run.Err.find("usage:"), std::string::npos);

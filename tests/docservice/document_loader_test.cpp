@@ -11,8 +11,10 @@
 #include "dom/node_lists.h"
 #include "dom/other_nodes.h"
 #include "runtime/exceptions.h"
+#include "runtime/files.h"
 #include "runtime/streams.h"
 #include "tests/support/temp_folder.h"
+#include "xml/error_texts.h"
 #include "xml/parse_errors.h"
 #include "xml/xml_to_dom_parser.h"
 #include "xpath/xpath_document.h"
@@ -151,6 +153,14 @@ const TLoadCase kLoadCases[] = {
     // Nothing external is read: such content would be missing.
     {"ExternalEntity", "<!DOCTYPE a [<!ENTITY e SYSTEM 'e.xml'>]><a>&e;</a>", "!Parser error."},
     {"EntityOfAnUnreadExternalSubset", "<!DOCTYPE a SYSTEM 'a.dtd'><a>&e;</a>", "!Parser error."},
+    // Declarations that only make the document invalid do not refuse it.
+    {"ElementDeclaredTwice", "<!DOCTYPE a [<!ELEMENT a ANY><!ELEMENT a EMPTY>]><a>x</a>",
+     "<a>x</a>"},
+    {"NotationDeclaredTwice", "<!DOCTYPE a [<!NOTATION n SYSTEM 'x'><!NOTATION n SYSTEM 'y'>]><a/>",
+     "<a></a>"},
+    {"MalformedContentModel", "<!DOCTYPE a [<!ELEMENT a (#CDATA)>]><a/>", "!Parser error."},
+    {"XmlNamedInstructionFirst", "<?xml-stylesheet href='s.css'?><a/>",
+     "<?xml-stylesheet href='s.css'?><a></a>"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, LoadTextTest, ::testing::ValuesIn(kLoadCases),
@@ -220,6 +230,52 @@ TEST_F(DocumentLoaderTest, DeclarationsAreUsedAsTheDocumentIsRead) {
       ptXml);
   ASSERT_NE(document->getElementById(u"k1"), nullptr);
   EXPECT_EQ(document->getElementById(u"k2"), document->documentElement()->lastChild());
+}
+
+// External parsed entities are read only when the service is asked to, relative to the
+// file; a reference to one that is not read fails the load with a record that names it.
+TEST_F(DocumentLoaderTest, ExternalEntitiesAreReadOnlyWhenAsked) {
+  testing::TTempFolder folder;
+  folder.WriteFile("part.txt", "hello <b>bold</b>");
+  folder.WriteFile("doc.xml", "<!DOCTYPE a [<!ENTITY e SYSTEM 'part.txt'>]><a>&e;</a>");
+  folder.WriteFile("missing.xml", "<!DOCTYPE a [<!ENTITY e SYSTEM 'none.txt'>]>\n<a>&e;</a>");
+  folder.WriteFile("inner.xml",
+                   "<!DOCTYPE a [<!ENTITY e SYSTEM 'none.txt'><!ENTITY o 'x&e;'>]><a>&o;</a>");
+  NarrowString records;
+  FService->OnError = [&](void*, const TDomError& error, bool&) {
+    records += NarrowString(SeverityName(error.ErrorKind())) + " " +
+               std::to_string(error.ErrorKind()) + " " + std::to_string(error.StartLine()) + ":" +
+               std::to_string(error.StartColumn()) + ": " + ErrorMessage(error) + "\n";
+  };
+  const auto load = [&](const char* name) {
+    records.clear();
+    try {
+      return Picture(FService->LoadFromFile(folder.File(name), ptXml)) + records;
+    } catch (const Exception& failure) {
+      return NarrowString("!") + failure.what() + "\n" + records;
+    }
+  };
+  const NarrowString notFound =
+      "(File \"" + ExpandFileName(folder.File("none.txt")) + "\" not found.)";
+  const struct {
+    const char* File;
+    bool ReadsExternal;
+    NarrowString Expected;
+  } cases[] = {
+      {"doc.xml", false,
+       "!Parser error.\nfatal 148 1:49: external entity 'e' was not read (reading external "
+       "entities is off)\n"},
+      {"doc.xml", true, "<a>hello <b>bold</b></a>"},
+      {"missing.xml", true, "!Parser error.\nfatal 148 2:5: external entity 'e' was not read " +
+                                notFound + "\n"},
+      // The entity named is the one not read, also inside the content of another.
+      {"inner.xml", true, "!Parser error.\nfatal 148 1:67: external entity 'e' was not read " +
+                              notFound + "\n"},
+  };
+  for (const auto& c : cases) {
+    FService->SetReadsExternal(c.ReadsExternal);
+    EXPECT_EQ(load(c.File), c.Expected) << c.File << " " << c.ReadsExternal;
+  }
 }
 
 // Two services, each loading and querying its documents on a thread of its own: they share

@@ -72,7 +72,10 @@ TEST_F(ExternalTextTest, ReadsEntitiesWithTheirTextDeclarations) {
             (std::pair<int, WideString>{0, u"x"}));
   EXPECT_EQ(Load("xmldecl.ent", "<?xml version='1.0' standalone='yes'?>x").first,
             ekInvalidTextDeclaration);
-  EXPECT_EQ(Load("bad.ent", "<?xml-stylesheet href='a'?>").first, ekInvalidTextDeclaration);
+  EXPECT_EQ(Load("bad.ent", "<?xml ?>").first, ekInvalidTextDeclaration);
+  // Without white space after "<?xml" it is no declaration but the text's first PI.
+  EXPECT_EQ(Load("pi.ent", "<?xml-stylesheet href='a'?>"),
+            (std::pair<int, WideString>{0, u"<?xml-stylesheet href='a'?>"}));
   EXPECT_EQ(Load("v11.ent", "<?xml version='1.1' encoding='UTF-8'?>x").first, ekUnsupportedVersion);
   EXPECT_EQ(Load("unknown.ent", "<?xml encoding='x-unknown-42'?>x").first, ekEncodingNotSupported);
   EXPECT_EQ(Load("mismatch.ent",

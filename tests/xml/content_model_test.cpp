@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Occurrence indicators follow their particle directly.
         TModelCase{u"(a *)", ekInvalidContentModel, "*"},
         TModelCase{u"(a) +", ekInvalidContentModel, "+"}, TModelCase{u"", ekInvalidContentModel, ""},
-        // Characters that start no token are warnings; a lone surrogate is no character.
+        // Characters that start no token are refused; a lone surrogate is no character.
         TModelCase{u"(a|$b)", ekInvalidContentSpecChar, "$"},
         TModelCase{u"(#PCDAT)", ekInvalidContentSpecChar, "#"},
         TModelCase{u"(a|\xD800)", ekInvalidCharacter, "\xEF\xBF\xBD"}));

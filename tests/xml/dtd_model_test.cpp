@@ -66,10 +66,11 @@ TEST(DtdModel, TheFirstDeclarationHolds) {
   EXPECT_EQ(parsed.Model().FindEntityDecl(u"e")->ReplacementText(), u"first");
   EXPECT_TRUE(parsed.Reported(ekDuplicateAttributeDecl));
   EXPECT_TRUE(parsed.Reported(ekDuplicateEntityDecl));
-  // A second element declaration is an error that ends the reading.
+  // A second element declaration is a validity error: reported, and the reading goes on.
   TParsedDocument twice("<!DOCTYPE a [<!ELEMENT a ANY><!ELEMENT a EMPTY>]><a/>");
-  EXPECT_EQ(twice.Document, nullptr);
+  ASSERT_NE(twice.Document, nullptr);
   EXPECT_TRUE(twice.Reported(ekDuplicateElementDecl));
+  EXPECT_EQ(twice.Model().FindElementDecl(u"a")->ContentType(), ctAny);
 }
 
 // A content model as text: kinds c(hoice), s(equence), names, and frequencies.

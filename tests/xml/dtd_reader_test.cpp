@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "dom/uri_rules.h"
@@ -148,8 +149,12 @@ class DtdErrors : public ::testing::TestWithParam<TErrorCase> {};
 TEST_P(DtdErrors, AreReportedWithTheirKinds) {
   const TParseRecord record =
       ParseSubsetThroughChain(GetParam().Text, GetParam().External ? External() : TSubsetOptions());
-  EXPECT_FALSE(record.Completed);
   ASSERT_FALSE(record.Errors.empty());
+  // A fatal error fails the reading; validity errors alone leave it complete.
+  const std::vector<int> kinds = record.Kinds();
+  EXPECT_EQ(record.Completed, std::none_of(kinds.begin(), kinds.end(), [](int kind) {
+              return SeverityOf(kind) == svFatal;
+            }));
   EXPECT_EQ(record.Errors[0].Kind, GetParam().Kind);
   EXPECT_EQ(record.Errors[0].Snippet, std::string(GetParam().Snippet));
   EXPECT_EQ(record.Errors[0].Clue, std::string(GetParam().Clue));
@@ -302,12 +307,16 @@ TEST(DtdReader, RefusesExternalSubsetsWithoutATextDeclarationOfVersionOne) {
            {"<?xml version='1.1' encoding='UTF-8'?>", ekUnsupportedVersion},
            {"<?xml version='1.0' encoding='UTF-8' standalone='yes'?>", ekInvalidTextDeclaration},
            {"<?xml version='1.0'?>", ekInvalidTextDeclaration},
-           {"<?xml-stylesheet href='x'?>", ekInvalidTextDeclaration}}) {
+           {"<?xml ?>", ekInvalidTextDeclaration}}) {
     const TParseRecord record = ParseSubsetThroughChain(text, External());
     EXPECT_FALSE(record.Completed) << text;
     EXPECT_EQ(record.Kinds(), std::vector<int>{kind}) << text;
     EXPECT_EQ(record.Signals.back(), "abort") << text;
   }
+  // Without white space after "<?xml" it is a processing instruction.
+  const TParseRecord instruction = ParseSubsetThroughChain("<?xml-stylesheet href='x'?>", External());
+  EXPECT_TRUE(instruction.Completed);
+  EXPECT_EQ(instruction.Kinds(), std::vector<int>());
 }
 
 TEST(DtdReader, WarnsOfASecondAttlistForAnElementTypeAndKeepsIt) {
@@ -350,11 +359,11 @@ TEST(DtdReader, ReadsOnAfterErrorsWhenTheHandlersSaySo) {
 }
 
 // A declaration that an error (not a fatal one) stops is skipped to its ">": what follows
-// it is read as before.
+// it is read as before, and the subset is read to its end.
 TEST(DtdReader, SkipsTheRestOfADeclarationThatAnErrorStopped) {
   const TParseRecord record = ParseSubsetThroughChain(
       "<!ELEMENT a (b|%u;)> <!ENTITY e 'x%u;y'> <!ELEMENT c ANY>", External());
-  EXPECT_FALSE(record.Completed);
+  EXPECT_TRUE(record.Completed);
   EXPECT_EQ(record.Kinds(), (std::vector<int>{ekUndeclaredPE, ekUndeclaredPE}));
   EXPECT_EQ(Declarations(record), (TSignals{"pe", "pe", "E:c|ANY"}));
 }

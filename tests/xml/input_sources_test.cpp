@@ -71,7 +71,7 @@ TEST_P(Declarations, AreReadAhead) {
   const TDeclarationCase& c = GetParam();
   TXmlInputSource& source = Open(NarrowString(c.Text) + "<a/>");
   EXPECT_EQ(source.BadDeclaration(), c.Bad);
-  if (c.Bad) {
+  if (c.Bad || c.Kind == dkNone) {
     EXPECT_EQ(Rest(), NarrowToWide(NarrowString(c.Text) + "<a/>")); // read from the start
     return;
   }
@@ -96,13 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
                          false, u"1.0", u"UTF-8", sdYes},
         TDeclarationCase{"SpacedOut", "<?xml\r\n version = '1.0'\tstandalone= 'no' ?>", dkXmlDecl,
                          false, u"1.0", u"", sdNo},
-        TDeclarationCase{"Stylesheet", "<?xml-stylesheet href=\"a\"?>", dkNone, true, u"", u"",
+        // Only white space after "<?xml" makes a declaration.
+        TDeclarationCase{"Stylesheet", "<?xml-stylesheet href=\"a\"?>", dkNone, false, u"", u"",
                          sdUnspecified},
+        TDeclarationCase{"XmlTarget", "<?xml?>", dkNone, false, u"", u"", sdUnspecified},
         TDeclarationCase{"NoSpaceBeforeEncoding", "<?xml version=\"1.0\"encoding=\"UTF-8\"?>",
                          dkNone, true, u"", u"", sdUnspecified},
         TDeclarationCase{"TextDeclWithStandalone", "<?xml encoding=\"UTF-8\" standalone=\"yes\"?>",
                          dkNone, true, u"", u"", sdUnspecified},
-        TDeclarationCase{"Empty", "<?xml?>", dkNone, true, u"", u"", sdUnspecified},
+        TDeclarationCase{"Empty", "<?xml ?>", dkNone, true, u"", u"", sdUnspecified},
         TDeclarationCase{"EncodingStartsWithDigit", "<?xml version=\"1.0\" encoding=\"8bit\"?>",
                          dkNone, true, u"", u"", sdUnspecified},
         TDeclarationCase{"MixedQuotes", "<?xml version=\"1.0' ?>", dkNone, true, u"", u"",

@@ -8,7 +8,8 @@ namespace {
 TEST(ParseErrors, SeverityFollowsFromTheKind) {
   const std::pair<int, TDomSeverity> cases[] = {{0, svWarning},   {5, svWarning},  {6, svError},
                                                 {43, svError},    {44, svFatal},   {88, svWarning},
-                                                {109, svWarning}, {110, svFatal},  {151, svFatal},
+                                                // a stray character in a content model
+                                                {109, svFatal},   {110, svFatal},  {151, svFatal},
                                                 {152, svWarning}, {255, svWarning}};
   for (const auto& [kind, severity] : cases) {
     EXPECT_EQ(SeverityOf(kind), severity) << kind;

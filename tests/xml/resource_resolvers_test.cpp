@@ -8,6 +8,7 @@
 
 #include "dom/uri_rules.h"
 #include "runtime/exceptions.h"
+#include "runtime/files.h"
 #include "tests/support/temp_folder.h"
 
 namespace velmora {
@@ -74,11 +75,20 @@ TEST(StandardResourceResolver, ResolvesAgainstTheBaseAndOpensTheFile) {
   EXPECT_EQ(systemId, FileUri(folder.File("ext.dtd")));
   EXPECT_EQ(publicId, u"-//V//DTD//EN");
 
+  EXPECT_EQ(resolver->FailureReason(), u"");
+
+  // What was not opened keeps its reason until the next resolution.
   systemId = u"missing.dtd";
   EXPECT_FALSE(resolver->ResolveResource(FileUri(folder.File("doc.xml")), publicId, systemId));
+  EXPECT_EQ(WideToNarrow(resolver->FailureReason()),
+            "File \"" + ExpandFileName(folder.File("missing.dtd")) + "\" not found.");
   systemId = u"relative.dtd";
   EXPECT_FALSE(resolver->ResolveResource(u"", publicId, systemId));
   EXPECT_EQ(systemId, u"relative.dtd"); // kept as given when it does not resolve
+  EXPECT_EQ(resolver->FailureReason(), u"URI \"relative.dtd\" contains no scheme.");
+  systemId = u"ext.dtd";
+  EXPECT_TRUE(resolver->ResolveResource(FileUri(folder.File("doc.xml")), publicId, systemId));
+  EXPECT_EQ(resolver->FailureReason(), u"");
 }
 
 TEST(StandardResourceResolver, TheEventMayAnswerFirst) {
