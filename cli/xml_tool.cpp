@@ -1,5 +1,6 @@
 #include "cli/xml_tool.h"
 
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -8,6 +9,7 @@
 #include "docservice/direct_load_handler.h"
 #include "docservice/html/html_to_xml.h"
 #include "dom/document.h"
+#include "dom/xml_rules.h"
 #include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "xml/canonical_writer.h"
@@ -34,7 +36,7 @@ const char* const kUsageText =
     "       velmora-xml validate FILE...\n"
     "       velmora-xml canon FILE\n"
     "       velmora-xml html FILE [--xpath EXPR...]\n"
-    "       velmora-xml xpath FILE EXPR...\n"
+    "       velmora-xml xpath [--ns PREFIX=URI]... FILE EXPR...\n"
     "\n"
     "  check     parse each file and report its problems, one line each:\n"
     "            FILE:LINE:COLUMN: fatal|error|warning: message [kind]\n"
@@ -56,7 +58,8 @@ const char* const kUsageText =
     "            with the document as context node; print per expression (after a\n"
     "            line \"## EXPR\" when there are several) \"nodeset N\" and one path\n"
     "            per node, \"boolean B\", \"number V\", \"string \\\"S\\\"\" or \"error\";\n"
-    "            exit status 1 when an expression failed\n";
+    "            exit status 1 when an expression failed; each --ns binds PREFIX\n"
+    "            to URI in the expressions (over what the document binds it to)\n";
 
 // One line per error record, as compilers and linters write them. A record of a check on
 // the finished document has no place of its own: it takes its node's, when places are known.
@@ -183,8 +186,35 @@ int Html(const NarrowString& file, std::ostream& out, std::ostream& err) {
   return kSuccess;
 }
 
+// The prefixes that --ns options bind in expressions.
+using TPrefixBindings = std::map<WideString, WideString>;
+
+// Reads the "--ns PREFIX=URI" options at arguments[next] and after into bindings, and moves
+// next past them. False, with the reason in error, for an option without a value or one
+// that binds no NCName or binds to the empty URI.
+bool ReadNamespaceOptions(const std::vector<NarrowString>& arguments, size_t& next,
+                          TPrefixBindings& bindings, NarrowString& error) {
+  for (; next < arguments.size() && arguments[next] == "--ns"; next += 2) {
+    if (next + 1 == arguments.size()) {
+      error = "--ns wants PREFIX=URI";
+      return false;
+    }
+    const NarrowString& binding = arguments[next + 1];
+    const size_t equals = binding.find('=');
+    const WideString prefix = NarrowToWide(binding.substr(0, equals));
+    if (equals == NarrowString::npos || !conformsToNCName(prefix) || equals + 1 == binding.size()) {
+      error = "--ns wants PREFIX=URI, a prefix without colon and a URI that is not empty: '" +
+              binding + "'";
+      return false;
+    }
+    bindings[prefix] = NarrowToWide(binding.substr(equals + 1));
+  }
+  return true;
+}
+
 int XPath(const NarrowString& file, const std::vector<NarrowString>& expressions,
-          TParserType parserType, std::ostream& out, std::ostream& err) {
+          TParserType parserType, const TPrefixBindings& bindings, std::ostream& out,
+          std::ostream& err) {
   NarrowString content;
   if (const int code = ReadFileContent(file, content)) {
     err << file << ":0:0: fatal: " << SysErrorMessage(FileErrorCode(code, file)) << '\n';
@@ -202,6 +232,12 @@ int XPath(const NarrowString& file, const std::vector<NarrowString>& expressions
   }
   TOwned<TXPathExpression> query(new TXPathExpression);
   query->SetContextNode(document);
+  query->OnLookupNamespaceURI = [&bindings](TXPathExpression*, const WideString& prefix,
+                                            WideString& namespaceURI) {
+    if (const auto bound = bindings.find(prefix); bound != bindings.end()) {
+      namespaceURI = bound->second;
+    }
+  };
   TDomXPathNodePaths paths;
   int result = kSuccess;
   for (const NarrowString& expression : expressions) {
@@ -295,16 +331,27 @@ int RunXmlTool(const std::vector<NarrowString>& arguments, std::ostream& out, st
   if (!arguments.empty() && arguments[0] == "validate" && !rest.empty()) {
     return Validate(rest, out);
   }
-  if (arguments.size() >= 3 && arguments[0] == "xpath") {
-    return XPath(arguments[1], std::vector<NarrowString>(arguments.begin() + 2, arguments.end()),
-                 ptXml, out, err);
+  if (!arguments.empty() && arguments[0] == "xpath") {
+    size_t next = 1;
+    TPrefixBindings bindings;
+    NarrowString problem;
+    if (!ReadNamespaceOptions(arguments, next, bindings, problem)) {
+      err << "velmora-xml: " << problem << '\n' << kUsageText;
+      return kUsage;
+    }
+    if (arguments.size() >= next + 2) {
+      return XPath(arguments[next],
+                   std::vector<NarrowString>(
+                       arguments.begin() + static_cast<std::ptrdiff_t>(next) + 1, arguments.end()),
+                   ptXml, bindings, out, err);
+    }
   }
   if (arguments.size() == 2 && arguments[0] == "canon") {
     return Canon(arguments[1], out, err);
   }
   if (arguments.size() >= 4 && arguments[0] == "html" && arguments[2] == "--xpath") {
     return XPath(arguments[1], std::vector<NarrowString>(arguments.begin() + 3, arguments.end()),
-                 ptHtml, out, err);
+                 ptHtml, {}, out, err);
   }
   if (arguments.size() == 2 && arguments[0] == "html") {
     return Html(arguments[1], out, err);
