@@ -144,8 +144,8 @@ TEST_F(LargeDocuments, UnionOfHundredThousandAttributePaths) {
       union_of_all += u" | id('e" + number + u"')/@a";
     }
   }
-  EXPECT_EQ(Count(union_of_all + u" | id('e0')/@a"), "100000");
-  EXPECT_EQ(Eval(u"string((" + union_of_all + u")[last()])"), "'99999'");
+  EXPECT_EQ(Count(union_of_all + u" | id('e0')/@a", root), "100000");
+  EXPECT_EQ(Eval(u"string((" + union_of_all + u")[last()])", root), "'99999'");
 }
 
 } // namespace
