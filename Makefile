@@ -1,7 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`; the native Windows
 # programs: `make windows` and `make test-windows` (cross-built, tested under Wine).
-.PHONY: all deps run gui test release windows test-windows package package-windows bench bench-convert fuzz \
-        format clean
+.PHONY: all deps run gui test release windows test-windows package package-windows bench bench-convert \
+        bench-xpath-shapes fuzz format clean
 
 all: release
 
@@ -56,6 +56,10 @@ bench: release
 # The whole conversion beside the reference converters, on 19 MB and 170 MB backups.
 bench-convert: release
 	python3 bench/convert_bench.py build/release/cli/velmora-convert build/bench-convert
+
+# Queries from many context nodes and long unions, velmora-xml beside xmllint.
+bench-xpath-shapes: release
+	python3 bench/xpath_shapes_bench.py build/release/cli/velmora-xml build/bench-xpath-shapes
 
 # Each libFuzzer target for FUZZ_SECONDS (default 60) on a copy of its corpus; see scripts/fuzz.
 fuzz: deps

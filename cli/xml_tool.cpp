@@ -1,6 +1,7 @@
 #include "cli/xml_tool.h"
 
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "docservice/html/html_to_xml.h"
 #include "dom/document.h"
 #include "dom/uri_rules.h"
+#include "dom/xml_rules.h"
 #include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "xml/canonical_writer.h"
@@ -36,7 +38,7 @@ const char* const kUsageText =
     "       velmora-xml validate FILE...\n"
     "       velmora-xml canon FILE\n"
     "       velmora-xml html FILE [--xpath EXPR...]\n"
-    "       velmora-xml xpath [--external] FILE EXPR...\n"
+    "       velmora-xml xpath [--external] [--ns PREFIX=URI]... FILE EXPR...\n"
     "\n"
     "  check     parse each file and report its problems, one line each:\n"
     "            FILE:LINE:COLUMN: fatal|error|warning: message [kind]\n"
@@ -61,7 +63,9 @@ const char* const kUsageText =
     "            exit status 1 when an expression failed; like the converter it\n"
     "            reads nothing external, and a reference to an external entity\n"
     "            fails the load; with --external the external subset and entities\n"
-    "            are read, relative to the file, as check --external reads them\n";
+    "            are read, relative to the file, as check --external reads them;\n"
+    "            each --ns binds PREFIX to URI in the expressions (over what the\n"
+    "            document binds it to)\n";
 
 // The name a record's source is shown by: the file as the user named it, or another file
 // (an external subset, an external entity) as seen from where the user named the first.
@@ -211,9 +215,46 @@ int Html(const NarrowString& file, std::ostream& out, std::ostream& err) {
   return kSuccess;
 }
 
-// With readExternal, the external subset and entities are read, relative to the file.
+// The options of xpath: whether the external subset and entities are read (relative to
+// the file), and the prefixes that --ns options bind in expressions.
+struct TXPathOptions {
+  bool ReadExternal = false;
+  std::map<WideString, WideString> Bindings;
+};
+
+// Reads the options at arguments[next] and after, and moves next past them. False, with the
+// reason in error, for --ns without a value or one that binds no NCName or binds to the
+// empty URI.
+bool ReadXPathOptions(const std::vector<NarrowString>& arguments, size_t& next,
+                      TXPathOptions& options, NarrowString& error) {
+  for (; next < arguments.size(); ++next) {
+    if (arguments[next] == "--external") {
+      options.ReadExternal = true;
+      continue;
+    }
+    if (arguments[next] != "--ns") {
+      return true;
+    }
+    if (next + 1 == arguments.size()) {
+      error = "--ns wants PREFIX=URI";
+      return false;
+    }
+    const NarrowString& binding = arguments[++next];
+    const size_t equals = binding.find('=');
+    const WideString prefix = NarrowToWide(binding.substr(0, equals));
+    if (equals == NarrowString::npos || !conformsToNCName(prefix) || equals + 1 == binding.size()) {
+      error = "--ns wants PREFIX=URI, a prefix without colon and a URI that is not empty: '" +
+              binding + "'";
+      return false;
+    }
+    options.Bindings[prefix] = NarrowToWide(binding.substr(equals + 1));
+  }
+  return true;
+}
+
 int XPath(const NarrowString& file, const std::vector<NarrowString>& expressions,
-          TParserType parserType, bool readExternal, std::ostream& out, std::ostream& err) {
+          TParserType parserType, const TXPathOptions& options, std::ostream& out,
+          std::ostream& err) {
   NarrowString content;
   if (const int code = ReadFileContent(file, content)) {
     err << file << ":0:0: fatal: " << SysErrorMessage(FileErrorCode(code, file)) << '\n';
@@ -223,9 +264,9 @@ int XPath(const NarrowString& file, const std::vector<NarrowString>& expressions
   service->OnError = [&](void*, const TDomError& error, bool&) {
     err << ErrorLine(file, error) << '\n';
   };
-  service->SetReadsExternal(readExternal);
+  service->SetReadsExternal(options.ReadExternal);
   NarrowString failure;
-  TDomDocumentXPath* document = readExternal
+  TDomDocumentXPath* document = options.ReadExternal
                                     ? LoadXPathFile(*service, file, failure)
                                     : LoadXPathDocument(*service, content, parserType, failure);
   if (!document) {
@@ -234,6 +275,12 @@ int XPath(const NarrowString& file, const std::vector<NarrowString>& expressions
   }
   TOwned<TXPathExpression> query(new TXPathExpression);
   query->SetContextNode(document);
+  query->OnLookupNamespaceURI = [&options](TXPathExpression*, const WideString& prefix,
+                                           WideString& namespaceURI) {
+    if (const auto bound = options.Bindings.find(prefix); bound != options.Bindings.end()) {
+      namespaceURI = bound->second;
+    }
+  };
   TDomXPathNodePaths paths;
   int result = kSuccess;
   for (const NarrowString& expression : expressions) {
@@ -327,13 +374,19 @@ int RunXmlTool(const std::vector<NarrowString>& arguments, std::ostream& out, st
   if (!arguments.empty() && arguments[0] == "validate" && !rest.empty()) {
     return Validate(rest, out);
   }
-  if (arguments.size() >= 3 && arguments[0] == "xpath") {
-    const bool external = arguments[1] == "--external";
-    if (!external || arguments.size() >= 4) {
-      const size_t file = external ? 2 : 1;
-      return XPath(arguments[file],
-                   std::vector<NarrowString>(arguments.begin() + file + 1, arguments.end()), ptXml,
-                   external, out, err);
+  if (!arguments.empty() && arguments[0] == "xpath") {
+    size_t next = 1;
+    TXPathOptions options;
+    NarrowString problem;
+    if (!ReadXPathOptions(arguments, next, options, problem)) {
+      err << "velmora-xml: " << problem << '\n' << kUsageText;
+      return kUsage;
+    }
+    if (arguments.size() >= next + 2) {
+      return XPath(arguments[next],
+                   std::vector<NarrowString>(
+                       arguments.begin() + static_cast<std::ptrdiff_t>(next) + 1, arguments.end()),
+                   ptXml, options, out, err);
     }
   }
   if (arguments.size() == 2 && arguments[0] == "canon") {
@@ -341,7 +394,7 @@ int RunXmlTool(const std::vector<NarrowString>& arguments, std::ostream& out, st
   }
   if (arguments.size() >= 4 && arguments[0] == "html" && arguments[2] == "--xpath") {
     return XPath(arguments[1], std::vector<NarrowString>(arguments.begin() + 3, arguments.end()),
-                 ptHtml, false, out, err);
+                 ptHtml, TXPathOptions(), out, err);
   }
   if (arguments.size() == 2 && arguments[0] == "html") {
     return Html(arguments[1], out, err);

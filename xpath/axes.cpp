@@ -257,20 +257,26 @@ void SelectOuterSiblings(std::span<TDomNode* const> input, bool last,
   }
 }
 
-// input without the tree nodes that lie inside the subtree of the node kept before them.
-void SelectSubtreeRoots(std::span<TDomNode* const> input, std::vector<TDomNode*>& selected) {
+// input (a list in the order of direction) without the tree nodes that lie inside the
+// subtree of another one, in input's order.
+void SelectSubtreeRoots(std::span<TDomNode* const> input, TDomXPathAxisType direction,
+                        std::vector<TDomNode*>& selected) {
+  // Marked in document order: a root comes before the nodes of its subtree.
+  std::vector<bool> kept(input.size(), true);
   TDomXPathOrderKeys keys;
   TDomXPathOrderKey rootKey{};
   TDomXPathOrderKey endKey{};
   bool haveRoot = false;
-  for (TDomNode* node : input) {
+  for (size_t step = 0; step < input.size(); ++step) {
+    const size_t i = direction == atForward ? step : input.size() - 1 - step;
+    const TDomNode* node = input[i];
     const TDomNodeType kind = node->nodeType();
     if (kind == nkAttribute || kind == nkXPathNamespace) {
-      selected.push_back(node); // no tree node: its descendant-or-self axis is itself
-      continue;
+      continue; // no tree node: its descendant-or-self axis is itself
     }
     const TDomXPathOrderKey key = keys.KeyOf(node);
     if (haveRoot && rootKey < key && key <= endKey) {
+      kept[i] = false;
       continue;
     }
     const TCustomOwnedNode* last = node;
@@ -280,7 +286,51 @@ void SelectSubtreeRoots(std::span<TDomNode* const> input, std::vector<TDomNode*>
     rootKey = key;
     endKey = keys.KeyOf(static_cast<const TDomNode*>(last));
     haveRoot = true;
-    selected.push_back(node);
+  }
+  for (size_t i = 0; i < input.size(); ++i) {
+    if (kept[i]) {
+      selected.push_back(input[i]);
+    }
+  }
+}
+
+// For the following (or preceding) axis: the following nodes of a node are those that
+// start after its subtree ends (the preceding ones those that end before it starts), so
+// of the context nodes in the document's tree, the one whose subtree ends first (starts
+// last) holds the axes of all the others. Its element stands for an attribute or a
+// namespace node. Context nodes outside that tree are kept as they are.
+void SelectOutermostContext(std::span<TDomNode* const> input, bool preceding,
+                            std::vector<TDomNode*>& selected) {
+  TDomDocumentXPath* document = nullptr;
+  TDomNode* best = nullptr;
+  size_t bestMark = 0;
+  for (TDomNode* node : input) {
+    const TDomNodeType kind = node->nodeType();
+    const TDomNode* treeNode =
+        kind == nkAttribute || kind == nkXPathNamespace ? XPathParent(node) : node;
+    TDomDocumentXPath* nodeDocument = treeNode ? XPathDocumentOf(treeNode) : nullptr;
+    if (nodeDocument && !document) {
+      document = nodeDocument;
+    }
+    if (!nodeDocument || nodeDocument != document) {
+      selected.push_back(node);
+      continue;
+    }
+    // Places in the index are the same in every numbering of the tree.
+    const TDomXPathTreeIndex& index = document->treeIndex();
+    size_t position;
+    if (!index.Find(document->orderNumber(treeNode), position)) {
+      selected.push_back(node);
+      continue;
+    }
+    const size_t mark = preceding ? position : index.SubtreeEnd(position);
+    if (!best || (preceding ? mark > bestMark : mark < bestMark)) {
+      best = node;
+      bestMark = mark;
+    }
+  }
+  if (best) {
+    selected.push_back(best);
   }
 }
 
@@ -337,7 +387,7 @@ void AppendAxisNodes(TDomXPathNodeClass axis, TDomNode* context, TDomXPathNodeMa
 }
 
 bool SelectUncoveredContexts(TDomXPathNodeClass axis, std::span<TDomNode* const> input,
-                             std::vector<TDomNode*>& uncovered) {
+                             TDomXPathAxisType direction, std::vector<TDomNode*>& uncovered) {
   switch (axis) {
   case ncAxisNameFollowingSibling:
   case ncAxisNamePrecedingSibling:
@@ -345,7 +395,11 @@ bool SelectUncoveredContexts(TDomXPathNodeClass axis, std::span<TDomNode* const>
     return true;
   case ncAxisNameDescendant:
   case ncAxisNameDescendantOrSelf:
-    SelectSubtreeRoots(input, uncovered);
+    SelectSubtreeRoots(input, direction, uncovered);
+    return true;
+  case ncAxisNameFollowing:
+  case ncAxisNamePreceding:
+    SelectOutermostContext(input, axis == ncAxisNamePreceding, uncovered);
     return true;
   default:
     return false;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "xpath/axis_type.h"
 #include "xpath/syntax_node.h"
 
 namespace velmora {
@@ -32,12 +33,14 @@ struct TDomXPathAxisNeeds {
 void AppendAxisNodes(TDomXPathNodeClass axis, TDomNode* context, TDomXPathNodeMatcher& test,
                      TDomXPathNodeSetResult& out, const TDomXPathAxisNeeds& needs = {});
 
-// For a step without predicates, whose result is the union of its context nodes' axes:
-// the context nodes of input, in their order, whose axes the others do not already hold
-// (the first of some siblings holds the following siblings of the rest, the last one the
-// preceding siblings; a node holds the descendants of the nodes in its subtree). False,
-// with nothing in uncovered, when the axis is not one of these.
+// For a step whose result is the union of its context nodes' axes (no predicate of it
+// counts positions): the context nodes of input (a list in the order of direction), in
+// their order, whose axes the others do not already hold. The first of some siblings
+// holds the following siblings of the rest, the last one the preceding siblings; a node
+// holds the descendants of the nodes in its subtree; the node whose subtree ends first
+// holds the following nodes of the others, the one that starts last their preceding
+// nodes. False, with nothing in uncovered, when the axis is not one of these.
 bool SelectUncoveredContexts(TDomXPathNodeClass axis, std::span<TDomNode* const> input,
-                             std::vector<TDomNode*>& uncovered);
+                             TDomXPathAxisType direction, std::vector<TDomNode*>& uncovered);
 
 } // namespace velmora

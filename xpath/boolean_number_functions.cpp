@@ -66,7 +66,7 @@ TDomXPathResultPtr RoundedNumber(const TDomXPathFunctionCall& call,
 TDomXPathResultPtr Boolean(const TDomXPathFunctionCall& call, const TDomXPathContext& context) {
   const TDomXPathArguments arguments(call, context);
   arguments.CheckCount(1);
-  return ToBooleanResult(arguments.Value(0));
+  return NewBooleanResult(arguments.Truth(0));
 }
 
 TDomXPathResultPtr Not(const TDomXPathFunctionCall& call, const TDomXPathContext& context) {

@@ -156,7 +156,7 @@ void SortNodes(std::vector<TDomNode*>& nodes, TDomXPathAxisType direction, bool 
 }
 
 std::vector<TDomNode*> MergeNodes(const std::vector<TDomNode*>& a, const std::vector<TDomNode*>& b,
-                                  TDomXPathAxisType direction) {
+                                  TDomXPathAxisType direction, std::vector<TDomNode*>* dropped) {
   std::vector<TDomNode*> merged;
   merged.reserve(a.size() + b.size());
   TDomXPathOrderKeys keys;
@@ -197,6 +197,8 @@ std::vector<TDomNode*> MergeNodes(const std::vector<TDomNode*>& a, const std::ve
       while (j < b.size() && keyB == group) {
         if (!members.Contains(b[j])) {
           merged.push_back(b[j]);
+        } else if (dropped) {
+          dropped->push_back(b[j]);
         }
         skipB();
       }

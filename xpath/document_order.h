@@ -54,9 +54,11 @@ void SortNodes(std::vector<TDomNode*>& nodes, TDomXPathAxisType direction, bool 
                std::vector<TDomNode*>* dropped = nullptr);
 
 // The entries of a and b, both sorted in direction and free of repeats, merged in that
-// order: nodes of b that a has are left out, and among equal keys a's entries come first.
-// Linear, also for large sets of attributes of one element.
+// order: nodes of b that a has are left out (and added to dropped, when given), and among
+// equal keys a's entries come first. Linear, also for large sets of attributes of one
+// element.
 std::vector<TDomNode*> MergeNodes(const std::vector<TDomNode*>& a, const std::vector<TDomNode*>& b,
-                                  TDomXPathAxisType direction);
+                                  TDomXPathAxisType direction,
+                                  std::vector<TDomNode*>* dropped = nullptr);
 
 } // namespace velmora

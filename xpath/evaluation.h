@@ -22,6 +22,10 @@ struct TDomXPathContext {
 TDomXPathResultPtr EvaluateExpression(const TDomXPathSyntaxNode* node,
                                       const TDomXPathContext& context);
 
+// The truth of an expression's value (Boolean conversion), found without a result object
+// where the value is a truth, and without all of a path's nodes.
+bool TruthOf(const TDomXPathSyntaxNode* node, const TDomXPathContext& context);
+
 // Whether a predicate with this expression keeps the context node: its value is a
 // number equal to the context position, or another value that converts to true.
 bool PredicateHolds(const TDomXPathSyntaxNode* expression, const TDomXPathContext& context);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "dom/dom_node.h"
 #include "xpath/comparisons.h"
@@ -27,8 +28,6 @@ constexpr TDomXPathNodeClasses kArithmeticClasses =
 double EvaluateNumber(const TDomXPathSyntaxNode* node, const TDomXPathContext& context) {
   return EvaluateExpression(node, context)->AsNumber();
 }
-
-bool TruthOf(const TDomXPathSyntaxNode* node, const TDomXPathContext& context);
 
 // "or" stops at the first true operand, "and" at the first false one.
 bool LogicalValue(const TDomXPathSyntaxNode* node, const TDomXPathContext& context) {
@@ -114,16 +113,12 @@ bool ComparisonValue(const TDomXPathSyntaxNode* node, const TDomXPathContext& co
   return value->AsBoolean();
 }
 
-// The truth of an expression, without a result object where its value is a truth.
-bool TruthOf(const TDomXPathSyntaxNode* node, const TDomXPathContext& context) {
-  node = SkipUnitNodes(node);
-  if (node && node->IsOneOf(kLogicalClasses)) {
-    return LogicalValue(node, context);
-  }
-  if (node && node->IsOneOf(kComparisonClasses)) {
-    return ComparisonValue(node, context);
-  }
-  return EvaluateExpression(node, context)->AsBoolean();
+// The value of node for a caller that asks only whether it is true: a path stops at the
+// first node it finds.
+TDomXPathResultPtr EvaluateForTruth(const TDomXPathSyntaxNode* node,
+                                    const TDomXPathContext& context) {
+  return node && node->IsA(ncPathExpr) ? EvaluatePathExprForTruth(node, context)
+                                       : EvaluateExpression(node, context);
 }
 
 // x - q * y with q = x / y truncated to a 64-bit integer; NaN where that integer does not
@@ -211,10 +206,11 @@ bool HasAttributesOrNamespaces(const TDomXPathNodeSetResult& set) {
   return false;
 }
 
-// "a | b | c": each right operand receives the union so far. Sets of tree nodes alone
-// (every node with a key of its own) are gathered and put in order once at the end, so a
-// long run of unions stays linear; attributes and namespace nodes of one element share
-// keys, and their order among themselves comes from merging one operand after the other.
+// "a | b | c": each right operand receives the union so far, so among the attributes (or
+// namespace nodes) of one element the later operand's come first. Sets of tree nodes alone
+// (every node with a key of its own) go into the union as they come; the others wait and
+// go in from the last to the first. The union is put in order as it grows: linear in the
+// number of operands.
 TDomXPathResultPtr EvaluateUnion(const TDomXPathSyntaxNode* node, const TDomXPathContext& context) {
   TDomXPathChainLinks links;
   TDomXPathResultPtr first =
@@ -223,21 +219,23 @@ TDomXPathResultPtr EvaluateUnion(const TDomXPathSyntaxNode* node, const TDomXPat
     first->SetAxisType(atForward);
     return first;
   }
-  TDomXPathNodeSetPtr united = TakeNodeSet(std::move(first));
-  united->SetAxisType(atForward);
-  bool unitedShares = HasAttributesOrNamespaces(*united);
-  for (size_t i = links.Size(); i > 0; --i) {
-    TDomXPathNodeSetPtr right = TakeNodeSet(EvaluateExpression(links[i - 1]->Right(), context));
-    if (!unitedShares && !HasAttributesOrNamespaces(*right)) {
-      right->SetAxisType(atForward);
-      united->AppendRun(*right);
-      continue;
+  TDomXPathNodeSetPtr united = NewNodeSet();
+  std::vector<TDomXPathNodeSetPtr> sharing;
+  const auto take = [&](TDomXPathNodeSetPtr operand) {
+    operand->SetAxisType(atForward);
+    if (HasAttributesOrNamespaces(*operand)) {
+      sharing.push_back(std::move(operand));
+    } else {
+      united->AppendRun(*operand);
     }
-    united->SettleOrder();
-    right->Merge(*united);
-    united = std::move(right);
-    united->SetAxisType(atForward);
-    unitedShares = HasAttributesOrNamespaces(*united);
+  };
+  take(TakeNodeSet(std::move(first)));
+  for (size_t i = links.Size(); i > 0; --i) {
+    take(TakeNodeSet(EvaluateExpression(links[i - 1]->Right(), context)));
+  }
+  for (size_t i = sharing.size(); i > 0; --i) {
+    united->AppendRun(*sharing[i - 1]);
+    sharing[i - 1].reset();
   }
   united->SettleOrder();
   return united;
@@ -249,12 +247,23 @@ void RaiseXPathTypeError() {
   throw EXPath_Type_Err("XPath type error.");
 }
 
+bool TruthOf(const TDomXPathSyntaxNode* node, const TDomXPathContext& context) {
+  node = SkipUnitNodes(node);
+  if (node && node->IsOneOf(kLogicalClasses)) {
+    return LogicalValue(node, context);
+  }
+  if (node && node->IsOneOf(kComparisonClasses)) {
+    return ComparisonValue(node, context);
+  }
+  return EvaluateForTruth(node, context)->AsBoolean();
+}
+
 bool PredicateHolds(const TDomXPathSyntaxNode* expression, const TDomXPathContext& context) {
   const TDomXPathSyntaxNode* node = SkipUnitNodes(expression);
   if (node && node->IsOneOf(kLogicalClasses | kComparisonClasses)) {
     return TruthOf(node, context);
   }
-  const TDomXPathResultPtr result = EvaluateExpression(node, context);
+  const TDomXPathResultPtr result = EvaluateForTruth(node, context);
   return result->ResultType() == rtNumber
              ? result->AsNumber() == static_cast<double>(context.Position)
              : result->AsBoolean();

@@ -31,6 +31,10 @@ TDomXPathResultPtr TDomXPathArguments::Value(size_t index) const {
   return EvaluateExpression(FArguments[index], FContext);
 }
 
+bool TDomXPathArguments::Truth(size_t index) const {
+  return TruthOf(FArguments[index], FContext);
+}
+
 TDomXPathNodeSetPtr TDomXPathArguments::NodeSet(size_t index) const {
   TDomXPathResultPtr value = Value(index);
   if (value->ResultType() != rtNodeSet) {

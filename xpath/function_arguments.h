@@ -24,6 +24,8 @@ public:
 
   // The value of the argument at index, of any class.
   TDomXPathResultPtr Value(size_t index) const;
+  // Whether that value converts to true.
+  bool Truth(size_t index) const;
   // The value, which must be a node set.
   TDomXPathNodeSetPtr NodeSet(size_t index) const;
   // Raises the mismatch error of its class unless value is a string, a Boolean or a

@@ -22,10 +22,10 @@ WideString NamespaceOfPrefix(const TDomXPathSyntaxNode& node, std::u16string_vie
 }
 
 // The implementation object to ask: the one of the document of the expression's context
-// node. The document node itself has no owner document, so it gives none.
+// node, which is that document itself when it is the document node.
 TDomImplementation* ImplementationToAsk(const TDomXPathSyntaxNode& node) {
   const TDomNode* contextNode = node.SyntaxTree()->ContextNode();
-  const TDomCustomDocument* document = contextNode ? contextNode->ownerDocument() : nullptr;
+  const TDomCustomDocument* document = contextNode ? contextNode->referenceDocument() : nullptr;
   return document ? document->implementation() : nullptr;
 }
 

@@ -146,8 +146,11 @@ void ApplyPredicates(const TDomXPathSyntaxNode* predicate, TDomXPathNodeSetResul
   }
 }
 
-// The nodes that plan selects from each node of input, merged in the axis's direction.
-TDomXPathNodeSetPtr EvaluateStep(const TStepPlan& plan, std::span<TDomNode* const> input) {
+// The nodes that plan selects from each node of input (a list in the order of
+// inputDirection), merged in the axis's direction. With anyNode, only whether there are
+// any counts: the set then holds one or some of them.
+TDomXPathNodeSetPtr EvaluateStep(const TStepPlan& plan, std::span<TDomNode* const> input,
+                                 TDomXPathAxisType inputDirection, bool anyNode) {
   TDomXPathNodeMatcher test(plan.NodeTest, plan.PrincipalKind);
   TDomXPathAxisNeeds needs;
   // "[n]" first: the axis is needed up to its n-th node.
@@ -155,39 +158,51 @@ TDomXPathNodeSetPtr EvaluateStep(const TStepPlan& plan, std::span<TDomNode* cons
   if (firstPosition >= 1) {
     needs.Limit = firstPosition < 1e18 ? static_cast<size_t>(firstPosition) : needs.Limit;
   }
-  // Without predicates the step is the union of its context nodes' axes: context nodes
-  // whose axes others hold, and ancestors reached before, need no second walk.
+  if (anyNode && !plan.Predicates) {
+    needs.Limit = 1;
+  }
+  // Predicates that see no positions keep a node or not whatever context node reached it:
+  // the step is then the union of its context nodes' axes, filtered. Context nodes whose
+  // axes others hold, and ancestors reached before, need no second walk, and the union is
+  // filtered once.
+  const bool perContext = !IgnorePositions(plan.Predicates);
   std::unordered_set<const TDomNode*> reached;
   std::vector<TDomNode*> uncovered;
-  if (!plan.Predicates && input.size() > 1) {
+  if (!perContext && input.size() > 1) {
     if (plan.Axis == ncAxisNameAncestor || plan.Axis == ncAxisNameAncestorOrSelf) {
       needs.Reached = &reached;
-    } else if (SelectUncoveredContexts(plan.Axis, input, uncovered)) {
+    } else if (SelectUncoveredContexts(plan.Axis, input, inputDirection, uncovered)) {
       input = uncovered;
     }
   }
+  const bool filterEach = perContext || anyNode;
   TDomXPathNodeSetPtr result = NewNodeSet(plan.AxisType);
-  if (input.size() == 1) {
-    AppendAxisNodes(plan.Axis, input[0], test, *result, needs);
-    ApplyPredicates(plan.Predicates, *result, firstPosition);
-    return result;
-  }
-  // One list for every context node in turn: positions count within one node's axis.
   TDomXPathNodeSetPtr partial = NewNodeSet(plan.AxisType);
+  // One list for every context node in turn: positions count within one node's axis.
   for (TDomNode* context : input) {
     AppendAxisNodes(plan.Axis, context, test, *partial, needs);
-    ApplyPredicates(plan.Predicates, *partial, firstPosition);
+    if (filterEach) {
+      ApplyPredicates(plan.Predicates, *partial, firstPosition);
+    }
     result->AppendRun(*partial);
+    if (anyNode && result->Length() > 0) {
+      return result;
+    }
   }
   result->SettleOrder();
+  if (!filterEach) {
+    ApplyPredicates(plan.Predicates, *result, firstPosition);
+  }
   return result;
 }
 
 // The steps from step on, the first applied to input (the nodes of inputOwner, when it
-// is given; it lives until the first step is done).
+// is given; it lives until the first step is done). With anyNode, the last step only finds
+// whether it selects anything.
 TDomXPathNodeSetPtr EvaluateSteps(const TDomXPathSyntaxNode* step, std::span<TDomNode* const> input,
-                                  TDomXPathNodeSetPtr inputOwner) {
+                                  TDomXPathNodeSetPtr inputOwner, bool anyNode) {
   TDomXPathNodeSetPtr current = std::move(inputOwner);
+  TDomXPathAxisType inputDirection = current ? current->AxisType() : atForward;
   for (; step; step = step->Right()) {
     if (!step->IsA(ncStep)) {
       RaiseXPathTypeError();
@@ -201,8 +216,9 @@ TDomXPathNodeSetPtr EvaluateSteps(const TDomXPathSyntaxNode* step, std::span<TDo
       plan.Axis = ncAxisNameDescendant;
       step = child;
     }
-    current = EvaluateStep(plan, input);
+    current = EvaluateStep(plan, input, inputDirection, anyNode && !step->Right());
     input = current->Nodes();
+    inputDirection = current->AxisType();
   }
   if (!current) {
     current = NewNodeSet();
@@ -213,10 +229,8 @@ TDomXPathNodeSetPtr EvaluateSteps(const TDomXPathSyntaxNode* step, std::span<TDo
   return current;
 }
 
-} // namespace
-
-TDomXPathResultPtr EvaluatePathExpr(const TDomXPathSyntaxNode* path,
-                                    const TDomXPathContext& context) {
+TDomXPathResultPtr EvaluatePath(const TDomXPathSyntaxNode* path, const TDomXPathContext& context,
+                                bool anyNode) {
   const TDomXPathSyntaxNode* start = path->Left();
   const TDomXPathSyntaxNode* firstStep = path->Right();
   if (firstStep && !firstStep->IsA(ncStep)) {
@@ -229,20 +243,32 @@ TDomXPathResultPtr EvaluatePathExpr(const TDomXPathSyntaxNode* path,
     }
     TDomXPathNodeSetPtr set = TakeNodeSet(std::move(result));
     const std::span<TDomNode* const> nodes = set->Nodes();
-    return EvaluateSteps(firstStep, nodes, std::move(set));
+    return EvaluateSteps(firstStep, nodes, std::move(set), anyNode);
   }
   if (start && start->IsA(ncAbsoluteLocationPath)) {
     TDomNode* document = context.Node ? context.Node->referenceDocument() : nullptr;
     if (!document) {
       RaiseXPathTypeError();
     }
-    return EvaluateSteps(firstStep, {&document, 1}, nullptr);
+    return EvaluateSteps(firstStep, {&document, 1}, nullptr, anyNode);
   }
   if (start || !firstStep || !context.Node) {
     RaiseXPathTypeError();
   }
   TDomNode* contextNode = context.Node;
-  return EvaluateSteps(firstStep, {&contextNode, 1}, nullptr);
+  return EvaluateSteps(firstStep, {&contextNode, 1}, nullptr, anyNode);
+}
+
+} // namespace
+
+TDomXPathResultPtr EvaluatePathExpr(const TDomXPathSyntaxNode* path,
+                                    const TDomXPathContext& context) {
+  return EvaluatePath(path, context, false);
+}
+
+TDomXPathResultPtr EvaluatePathExprForTruth(const TDomXPathSyntaxNode* path,
+                                            const TDomXPathContext& context) {
+  return EvaluatePath(path, context, true);
 }
 
 TDomXPathResultPtr EvaluateFilterExpr(const TDomXPathSyntaxNode* filter,

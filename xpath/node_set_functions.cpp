@@ -84,7 +84,8 @@ TDomXPathResultPtr Count(const TDomXPathFunctionCall& call, const TDomXPathConte
 TDomXPathResultPtr Id(const TDomXPathFunctionCall& call, const TDomXPathContext& context) {
   const TDomXPathArguments arguments(call, context);
   arguments.CheckCount(1);
-  const TDomCustomDocument* document = arguments.ContextNode()->ownerDocument();
+  // The document node stands for itself.
+  const TDomCustomDocument* document = arguments.ContextNode()->referenceDocument();
   if (!document) {
     arguments.Raise("Context node with no owner document specified for %S().");
   }

@@ -26,6 +26,7 @@ bool IsNamespaceNode(const TDomNode* node) {
 
 void TDomXPathNodeSetResult::SetAxisType(TDomXPathAxisType axisType) {
   if (axisType != FAxisType) {
+    SettleOrder();
     FAxisType = axisType;
     std::reverse(FNodes.begin(), FNodes.end());
   }
@@ -127,6 +128,8 @@ void TDomXPathNodeSetResult::Merge(TDomXPathNodeSetResult& other) {
   if (&other == this) {
     return;
   }
+  SettleOrder();
+  other.SettleOrder();
   other.SetAxisType(FAxisType);
   FNodes = MergeNodes(FNodes, other.FNodes, FAxisType);
   if (other.OwnsNamespaceNodes()) {
@@ -173,9 +176,10 @@ void TDomXPathNodeSetResult::AppendRun(TDomXPathNodeSetResult& run) {
   if (FNodes.empty()) {
     FNodes.swap(run.FNodes);
   } else {
-    if (!FUnsettled) {
-      FUnsettled = !TDomXPathOrderKeys::Before(FKeys.KeyOf(FNodes.back()),
-                                               FKeys.KeyOf(run.FNodes.front()), FAxisType);
+    if (!FUnsettled && !TDomXPathOrderKeys::Before(FKeys.KeyOf(FNodes.back()),
+                                                   FKeys.KeyOf(run.FNodes.front()), FAxisType)) {
+      FUnsettled = true;
+      FOrderedSize = start;
     }
     FNodes.insert(FNodes.end(), run.FNodes.begin(), run.FNodes.end());
     run.FNodes.clear();
@@ -185,15 +189,26 @@ void TDomXPathNodeSetResult::AppendRun(TDomXPathNodeSetResult& run) {
     CopyForeignNamespaceNodes(start);
     run.FreeNamespaceNodes();
   }
+  // Settling when the unordered part has grown to the ordered one's size costs time in
+  // proportion to what was appended.
+  constexpr size_t kFewestToSettle = 4096;
+  if (FUnsettled && FNodes.size() - FOrderedSize >= std::max(FOrderedSize, kFewestToSettle)) {
+    SettleOrder();
+  }
 }
 
 void TDomXPathNodeSetResult::SettleOrder() {
   if (!FUnsettled) {
     return;
   }
-  FUnsettled = false;
+  // The ordered part stays as it is; the rest is sorted and merged into it.
+  std::vector<TDomNode*> rest(FNodes.begin() + static_cast<std::ptrdiff_t>(FOrderedSize),
+                              FNodes.end());
   std::vector<TDomNode*> dropped;
-  SortNodes(FNodes, FAxisType, true, &dropped);
+  SortNodes(rest, FAxisType, true, &dropped);
+  FNodes.resize(FOrderedSize);
+  FNodes = MergeNodes(FNodes, rest, FAxisType, &dropped);
+  FUnsettled = false;
   for (TDomNode* node : dropped) {
     ReleaseNamespaceNode(node);
   }

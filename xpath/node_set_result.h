@@ -67,7 +67,10 @@ public:
   void KeepOnly(size_t position);
   // Moves the entries of run, a set of the same direction, to the end of this one. When
   // the run does not begin after this set's last entry, the set is put in order (and rid
-  // of repeats) by the next SettleOrder.
+  // of repeats) by the next SettleOrder, or on the way once the entries after the ordered
+  // part outnumber it: many runs that repeat one another take memory for what they hold
+  // together, not for all they bring. Among entries of one key, the earlier ones stay
+  // first.
   void AppendRun(TDomXPathNodeSetResult& run);
   void SettleOrder();
 
@@ -83,6 +86,7 @@ private:
   TDomXPathOrderKeys FKeys; // for the runs appended
   TDomXPathAxisType FAxisType;
   bool FUnsettled = false;
+  size_t FOrderedSize = 0; // while unsettled: the entries in order at the start of the list
 };
 
 using TDomXPathNodeSetPtr = TDomXPathOwned<TDomXPathNodeSetResult>;

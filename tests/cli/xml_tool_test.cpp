@@ -292,15 +292,44 @@ TEST(XmlTool, XPathReadsExternalEntitiesWhenAsked) {
                 ExpandFileName(folder.File("gone.txt")) + "\" not found.) [ekResourceNotFound]\n");
 }
 
+TEST(XmlTool, XPathBindsThePrefixesItIsGiven) {
+  TTempFolder folder;
+  folder.WriteFile("doc.xml", "<r xmlns:p='urn:p'><q:e xmlns:q='urn:q'><q:f/></q:e><p:g/></r>");
+  const NarrowString file = folder.File("doc.xml");
+  // The document node as context node has no prefix in scope.
+  TRun run = RunTool({"xpath", file, "count(//q:e)"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, "error: Namespace URI of prefix 'q' not found.\n");
+  run = RunTool({"xpath", "--ns", "q=urn:q", "--ns", "p=urn:p", "--ns", "x=urn:q", file,
+                 "count(//q:e/q:f)", "count(//p:g)", "count(//x:*)", "count(//q:e/p:f)"});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "## count(//q:e/q:f)\nnumber 1\n## count(//p:g)\nnumber 1\n"
+                     "## count(//x:*)\nnumber 2\n## count(//q:e/p:f)\nnumber 0\n");
+  // Inside the document, over what the document binds the prefix to.
+  run = RunTool({"xpath", "--ns", "p=urn:q", file, "count(/r/*[p:f])"});
+  EXPECT_EQ(run.Out, "number 1\n");
+  run = RunTool({"xpath", "--ns", "q=urn:q", "--external", file, "count(//q:e)"});
+  EXPECT_EQ(run.Out, "number 1\n");
+  for (const char* wrong : {"q", "=urn:q", "a:b=urn:q", "q=", "1q=urn:q"}) {
+    run = RunTool({"xpath", "--ns", wrong, file, "1"});
+    EXPECT_EQ(run.Status, 2) << wrong;
+    EXPECT_NE(run.Err.find("--ns wants PREFIX=URI"), std::string::npos) << run.Err;
+  }
+  EXPECT_EQ(RunTool({"xpath", "--ns", "q=urn:q", file}).Status, 2);
+  EXPECT_NE(RunTool({"--help"}).Out.find("xpath [--external] [--ns PREFIX=URI]... FILE EXPR..."),
+            std::string::npos);
+}
+
 TEST(XmlTool, ExplainsItsUsage) {
   EXPECT_EQ(RunTool({"--help"}).Status, 0);
   EXPECT_NE(RunTool({"--help"}).Out.find("usage: velmora-xml check [--external] FILE..."), std::string::npos);
-  EXPECT_NE(RunTool({"--help"}).Out.find("velmora-xml xpath [--external] FILE EXPR..."),
-            std::string::npos);
+  EXPECT_NE(
+      RunTool({"--help"}).Out.find("velmora-xml xpath [--external] [--ns PREFIX=URI]... FILE EXPR"),
+      std::string::npos);
   for (const std::vector<NarrowString>& wrong :
        {std::vector<NarrowString>{}, {"check"}, {"check", "--external"}, {"validate"}, {"canon"},
         {"canon", "a", "b"}, {"html"}, {"html", "a", "b"}, {"xpath", "a"},
-        {"xpath", "--external", "a"}, {"frobnicate"}}) {
+        {"xpath", "--external", "a"}, {"xpath", "--ns"}, {"frobnicate"}}) {
     const TRun run = RunTool(wrong);
     EXPECT_EQ(run.Status, 2);
     EXPECT_NE(run.Err.find("usage:"), std::string::npos);

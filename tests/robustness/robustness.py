@@ -68,6 +68,10 @@ def prefixed_names(count):
     return ("<e %s/>" % decls).encode()
 
 
+def siblings(count):
+    return b"<r>" + b"<x/>" * count + b"</r>"
+
+
 def content_model(depth):
     return ("<!DOCTYPE a [<!ELEMENT a %sb%s><!ELEMENT b EMPTY>]><a><b/></a>"
             % ("(" * depth, ")" * depth)).encode()
@@ -149,6 +153,11 @@ CASES = [
       "ok", r"^number 1$"),
     C("many_prefixed_names", lambda: prefixed_names(100000), "xml",
       ["xpath", "{file}", "count(/e/@*)"], "ok", r"^number 100000$"),
+    # Steps from every one of many siblings: each sibling's axis holds most of the others.
+    C("many_context_nodes", lambda: siblings(300000), "xml",
+      ["xpath", "{file}", "count(//x/following::x)", "count(//x/following-sibling::x[true()])",
+       "count(//x/preceding-sibling::*[. = ''])", "count(//x[following-sibling::x])"], "ok",
+      r"\A(## .*\nnumber 299999\n){4}\Z"),
     C("huge_text", lambda: b"<a>" + b"x" * (100 << 20) + b"</a>", "xml",
       ["xpath", "{file}", "string-length(string(/a))"], "ok", r"^number 104857600$"),
     C("huge_name", lambda: b"<" + b"n" * (16 << 20) + b"/>", "xml", ["check"], "ok"),

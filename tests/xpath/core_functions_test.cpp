@@ -175,7 +175,6 @@ constexpr TFunctionCase kArgumentErrors[] = {
     {u"normalize-space()", "", CALL_ERROR "Context node not specified for normalize-space()."},
     {u"lang('en')", "", CALL_ERROR "Context node not specified for lang()."},
     {u"id('a1')", "", CALL_ERROR "Context node not specified for id()."},
-    {u"id('a1')", "/", CALL_ERROR "Context node with no owner document specified for id()."},
     // Two-string functions evaluate every argument before checking; concat checks each in
     // turn.
     {u"contains(1, $v)", "a1", "!EXPath_Exception: No binding for variable $v provided."},
@@ -201,6 +200,14 @@ TEST_F(FunctionTest, IdFindsEachElementOnceInDocumentOrder) {
   Text(Node("c1"), u"b a");
   EXPECT_EQ(Eval(u"id(//c | //n)", a1), "[b1 b2]");
   EXPECT_EQ(Eval(u"id(1)", a1), "[]");
+  // The document node stands for its own document.
+  EXPECT_EQ(Eval(u"id('a b')", FDoc), "[b1 b2]");
+  EXPECT_EQ(Eval(u"count(id('a')/@id)", FDoc), "1");
+  // A namespace node without element belongs to no document.
+  const TDomXPathNodeSetPtr lone = NewNodeSet();
+  lone->AddXPathNamespace(nullptr, u"urn:l", u"l");
+  EXPECT_EQ(Eval(u"id('a')", lone->Item(0)),
+            CALL_ERROR "Context node with no owner document specified for id().");
 }
 
 // A document whose implementation object answers for variables and extension functions.
@@ -258,9 +265,10 @@ TEST_F(ExtensionTest, AsksTheImplementationForVariables) {
   EXPECT_EQ(Run(u"string($items/@v)", FRoot), "'3'");
   EXPECT_EQ(Run(u"$other", FRoot), "false");
   EXPECT_EQ(Run(u"$g:min", FRoot), "false"); // unbound prefix: the handler is not asked
-  // The document as context node has no owner document: nobody is asked.
-  EXPECT_EQ(Run(u"$min", FDoc), "false");
-  EXPECT_EQ(asked, (std::vector<std::string>{" min", "urn:f min", " items", " items", " other"}));
+  // The document node stands for its own document.
+  EXPECT_EQ(Run(u"$min", FDoc), "-Infinity");
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{" min", "urn:f min", " items", " items", " other", " min"}));
 }
 
 TEST_F(ExtensionTest, AsksTheImplementationForFunctionsItDoesNotKnow) {
@@ -290,7 +298,7 @@ TEST_F(ExtensionTest, AsksTheImplementationForFunctionsItDoesNotKnow) {
   EXPECT_EQ(Run(u"i[where() = 'root 2/3']/@v", FRoot), "[@v=1]");
   EXPECT_EQ(Run(u"f:unknown()", FRoot), "false");
   EXPECT_EQ(Run(u"fails()", FRoot), "false"); // the value it left is freed (ASan)
-  EXPECT_EQ(Run(u"where()", FDoc), "false");
+  EXPECT_EQ(Run(u"where()", FDoc), "'#document 1/1'");
   EXPECT_EQ(Run(u"g:twice(1)", FRoot), "false");
 }
 

@@ -62,6 +62,30 @@ TEST_F(LargeDocuments, MillionChildrenWide) {
   EXPECT_EQ(Count(u"//x | //y"), "1000000");
   EXPECT_EQ(Eval(u"sum(root/*) = 0 div 0"), "true");
   EXPECT_EQ(Eval(u"count(root/*[position() mod 1000 = 0][last()])"), "1");
+  // Axes that a million context nodes share, and paths that only need a first node.
+  EXPECT_EQ(Count(u"root/x/following::x"), "499999");
+  EXPECT_EQ(Count(u"root/x/following-sibling::x[true()]"), "499999");
+  EXPECT_EQ(Count(u"root/y/preceding-sibling::*[. = '']"), "999999");
+  EXPECT_EQ(Count(u"root/x[following-sibling::x]"), "499999");
+  EXPECT_EQ(Count(u"root/*[boolean(preceding::x) and following::*]"), "999998");
+}
+
+TEST_F(LargeDocuments, HundredThousandSmallSubtrees) {
+  constexpr int kGroups = 100'000;
+  TDomElement* root = Element(FDoc, u"root");
+  for (int i = 0; i < kGroups; ++i) {
+    TDomElement* group = Element(root, u"g");
+    TDomElement* h = Element(group, u"h");
+    Element(h, u"i");
+    Element(h, u"j");
+    Element(group, u"h");
+  }
+  EXPECT_EQ(Count(u"//h/preceding::*"), "499998");
+  EXPECT_EQ(Count(u"//h/following::*"), "499996");
+  EXPECT_EQ(Count(u"//i/following::*[1]"), "100000");
+  EXPECT_EQ(Count(u"//j/preceding::*[1]"), "100000");
+  EXPECT_EQ(Count(u"//j/preceding::*[2]"), "99999"); // the first j has one
+  EXPECT_EQ(Count(u"//h[preceding::h]"), "199999");
 }
 
 TEST_F(LargeDocuments, StringOfTenMillionCharacters) {
@@ -107,6 +131,21 @@ TEST_F(LargeDocuments, HundredThousandAttributes) {
   EXPECT_EQ(Eval(u"@* = '99999'", element), "true");
   EXPECT_EQ(Count(u"namespace::*", element), "100002");
   EXPECT_EQ(Count(u"namespace::* | namespace::*", element), "100002");
+}
+
+TEST_F(LargeDocuments, UnionOfHundredThousandAttributePaths) {
+  constexpr int kElements = 100'000;
+  TDomElement* root = Element(FDoc, u"root");
+  WideString union_of_all = u"id('e0')/@a";
+  for (int i = 0; i < kElements; ++i) {
+    const WideString number = NarrowToWide(std::to_string(i));
+    FDoc->addId(u"e" + number, Element(root, u"e", {{u"a", number}}));
+    if (i > 0) {
+      union_of_all += u" | id('e" + number + u"')/@a";
+    }
+  }
+  EXPECT_EQ(Count(union_of_all + u" | id('e0')/@a", root), "100000");
+  EXPECT_EQ(Eval(u"string((" + union_of_all + u")[last()])", root), "'99999'");
 }
 
 } // namespace

@@ -265,6 +265,60 @@ constexpr TPathCase kPathCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Sample, Paths, ::testing::ValuesIn(kPathCases));
 
+// A step from many context nodes whose predicates see no positions is the union of the
+// context nodes' axes, filtered, found without walking every axis; a predicate that reads
+// positions makes it walk each one. Both ways select the same nodes, and a path asked
+// only for its truth finds the same truth; context nodes of a tree outside the document
+// (d) mix with the document's.
+TEST_F(SampleDocumentTest, StepsFromManyContextNodesSelectTheUnionOfTheirAxes) {
+  TDomElement* detached = Element(nullptr, u"d");
+  Element(Element(detached, u"e"), u"f");
+  Text(detached, u"x");
+  CData(detached, u"y");
+  Element(detached, u"g", {{u"k", u"v"}});
+  const std::u16string_view contexts[] = {
+      u"//node()",
+      u"//@*",
+      u"//namespace::*",
+      u"//text() | //b",
+      u"//c | /processing-instruction()",
+      u"(//node() | ancestor-or-self::node()/descendant-or-self::node())",
+      u"(//node() | ancestor-or-self::node()//@* | /comment())"};
+  const std::u16string_view axes[] = {u"ancestor",  u"ancestor-or-self",  u"attribute",
+                                      u"child",     u"descendant",        u"descendant-or-self",
+                                      u"following", u"following-sibling", u"namespace",
+                                      u"parent",    u"preceding",         u"preceding-sibling",
+                                      u"self"};
+  TDomNode* context = detached->lastChild();
+  for (const std::u16string_view from : contexts) {
+    for (const std::u16string_view axis : axes) {
+      for (const std::u16string_view test : {u"::node()", u"::node()[name() != 'b']"}) {
+        const WideString path = WideString(from) + u"/" + WideString(axis) + WideString(test);
+        const std::string walked = Eval(path + u"[position() > 0]", context);
+        EXPECT_EQ(Eval(path, context), walked) << WideToNarrow(path);
+        EXPECT_EQ(Eval(u"boolean(" + path + u")", context), walked == "[]" ? "false" : "true")
+            << WideToNarrow(path);
+      }
+    }
+  }
+}
+
+// A path asked for its truth stops at its first node; positions still count per context
+// node.
+constexpr TPathCase kTruthCases[] = {
+    {"/", u"//*[following-sibling::*]", "[a1 b1]"},
+    {"/", u"//*[following-sibling::*[2]]", "[]"},
+    {"/", u"//node()[preceding-sibling::node()[3]]", "[pi:go b2]"},
+    {"/", u"//*[following::b or preceding::b]", "[b1 b2 c1 a2]"},
+    {"/", u"//*[not(boolean(ancestor::a))]", "[r a1 a2]"},
+    {"/", u"//*[child::*/child::*]", "[r a1]"},
+    {"/", u"//*[@id = 'a1'][descendant::c]", "[a1]"},
+    {"/", u"boolean(//b/following::x)", "false"},
+    {"/", u"boolean(//b/following::c[1])", "true"},
+    {"/", u"//*[(b)[2]]", "[a1]"},
+};
+INSTANTIATE_TEST_SUITE_P(Truth, Paths, ::testing::ValuesIn(kTruthCases));
+
 // The namespace nodes of an element, as "prefix=URI" in list order.
 std::string Bindings(XPathTest& test, TDomNode* element) {
   const TDomXPathResultPtr result = test.Result(u"namespace::*", element);
