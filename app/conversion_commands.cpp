@@ -1,9 +1,16 @@
 #include "app/conversion_commands.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "docservice/document_service.h"
+#include "dom/dom_exceptions.h"
 #include "dom/node_lists.h"
+#include "dom/uri_rules.h"
 #include "runtime/files.h"
 #include "runtime/text_file.h"
+#include "xml/error_texts.h"
+#include "xml/parse_errors.h"
 
 namespace velmora {
 
@@ -35,7 +42,49 @@ std::vector<TContactItem> ReadItems(TvxDomImplementation& service, TDomDocumentX
   return items;
 }
 
+// Where a problem stands, as a user looks for it: "Zeile L, Spalte C: message", after the
+// name of its file when that is not the backup.
+NarrowString ProblemPlace(const TDomError& error, const NarrowString& backupFile) {
+  NarrowString place = "Zeile " + std::to_string(std::max<int64_t>(error.StartLine(), 0)) +
+                       ", Spalte " + std::to_string(std::max<int64_t>(error.StartColumn(), 0)) +
+                       ": " + ErrorMessage(error);
+  NarrowString sourceFile, authority, query, fragment;
+  if (!error.SourceUri().empty() &&
+      uriToFileName(WideToNarrow(error.SourceUri()), sourceFile, authority, query, fragment) &&
+      sourceFile != ExpandFileName(backupFile)) {
+    place = sourceFile + ": " + place;
+  }
+  return place;
+}
+
 } // namespace
+
+TDomDocumentXPath* LoadBackup(TvxDomImplementation& service, const NarrowString& fileName) {
+  // The first fatal problem is kept beside what the service's own handler does with it.
+  std::optional<TDomError> firstFatal;
+  const TDomErrorEvent previous = service.OnError;
+  service.OnError = [&](void* sender, const TDomError& error, bool& go) {
+    if (!firstFatal && error.Severity() == svFatal) {
+      firstFatal = error;
+    }
+    if (previous) {
+      previous(sender, error, go);
+    }
+  };
+  struct TRestore {
+    TvxDomImplementation& Service;
+    const TDomErrorEvent& Previous;
+    ~TRestore() { Service.OnError = Previous; }
+  } restore{service, previous};
+  try {
+    return service.LoadFromFile(fileName, ptXml);
+  } catch (const EParserException& failure) {
+    if (!firstFatal) {
+      throw;
+    }
+    throw EParserException(failure.Message() + "\n" + ProblemPlace(*firstFatal, fileName));
+  }
+}
 
 void ListBackups(TvxDomImplementation& service, TDomDocumentXPath* document, TConversionHost& host,
                  const std::function<void(const TBackupRow&)>& listed) {

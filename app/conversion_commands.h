@@ -38,6 +38,12 @@ struct TBackupRow {
   TDomNode* Folder;    // the backup folder element
 };
 
+// Loads the backup file into the service. A file that is not well-formed raises
+// EParserException "Parser error." with, on a line of its own, where its first fatal problem
+// stands and what it is: "Zeile L, Spalte C: message", after the name of the file it lies in
+// when that is not the backup itself (an external subset, say).
+TDomDocumentXPath* LoadBackup(TvxDomImplementation& service, const NarrowString& fileName);
+
 // Reports every backup of document that has a folder named "Contacts" to listed, in
 // document order, then shows its device and date in the status panels.
 void ListBackups(TvxDomImplementation& service, TDomDocumentXPath* document, TConversionHost& host,

@@ -137,7 +137,7 @@ TDomDocumentXPath* TfrmMain::LoadBackupFile(const NarrowString& fileName) {
   };
   FView.SetBusy(true);
   const TLoadEnd end{*FDomImpl, FView};
-  return FDomImpl->LoadFromFile(fileName, ptXml);
+  return LoadBackup(*FDomImpl, fileName);
 }
 
 void TfrmMain::CancelCommand() noexcept {

@@ -157,7 +157,7 @@ private:
 int Convert(const TOptions& options, std::ostream& out, std::ostream& err, bool progress) {
   TOwned<TvxDomImplementation> service(new TvxDomImplementation);
   TConsoleHost host(err, progress, options.CountryCode, options.Force);
-  TDomDocumentXPath* document = service->LoadFromFile(options.BackupFile, ptXml);
+  TDomDocumentXPath* document = LoadBackup(*service, options.BackupFile);
   std::vector<TBackupRow> rows;
   ListBackups(*service, document, host, [&](const TBackupRow& row) { rows.push_back(row); });
   if (options.List) {

@@ -130,7 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
     Files, FailedImportTest,
     ::testing::Values(TFailedImport{nullptr, "Das System kann die angegebene Datei nicht finden."},
                       TFailedImport{"", "Empty string."},
-                      TFailedImport{"not XML at all", "Parser error."},
+                      // The first fatal problem says where to look.
+                      TFailedImport{"not XML at all",
+                                    "Parser error.\n"
+                                    "Zeile 1, Spalte 1: 'not XML at all' outside the root element."},
+                      TFailedImport{"<Data>\n  <Folder name='A'>\n</Data>",
+                                    "Parser error.\n"
+                                    "Zeile 3, Spalte 3: end tag 'Data' does not match the open "
+                                    "element."},
                       // Backups after the prefixed name would be missing from a partial copy.
                       TFailedImport{"<Data><Folder name='A'/><x:Folder name='B'/></Data>",
                                     "Parser error."}));

@@ -100,7 +100,8 @@ TEST_F(ConvertToolTest, FailuresBringTheWindowsMessages) {
   FFolder.WriteFile("bad.lmc", "no XML");
   TRun run = Convert({FFolder.File("bad.lmc")});
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Err, "velmora-convert: Parser error.\n");
+  EXPECT_EQ(run.Err, "velmora-convert: Parser error.\n"
+                     "Zeile 1, Spalte 1: 'no XML' outside the root element.\n");
   run = Convert({FFolder.File("missing.lmc")});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "velmora-convert: Datei " + FFolder.File("missing.lmc") +

@@ -343,7 +343,8 @@ TEST_F(QtWindowTest, AConversionAsAPersonDoesIt) {
   answer.Next("OK");
   QTest::mouseClick(Control<QToolButton>("btnImport"), Qt::LeftButton);
   EXPECT_EQ(answer.Title, "Velmora");
-  EXPECT_EQ(answer.Text, "Parser error.");
+  EXPECT_EQ(answer.Text,
+            "Parser error.\nZeile 1, Spalte 1: 'this is no XML' outside the root element.");
   EXPECT_EQ(list->topLevelItemCount(), 0);
   EXPECT_EQ(Control<QTabWidget>("pgMain")->currentIndex(), 2);
 }
