@@ -214,6 +214,7 @@ void TXmlDirectLoadHandler::ReadDoctype(const TXmlDoctypeSignal& signal) {
   facts.SystemId = signal.SystemId;
   facts.Standalone = static_cast<TDomStandalone>(FStandalone);
   facts.DocumentUri = FDocumentUri;
+  facts.Place = &signal;
   TOwned<TDtdToDtdModelParser> parser(new TDtdToDtdModelParser);
   parser->SetDOMImpl(FImplementation);
   parser->SetBufferSize(4096);

@@ -202,7 +202,7 @@ void TDtdToDtdModelParser::ReadExternalSubset(const TDocTypeFacts& doctype) {
   if (!stream) {
     // A validity error: the declarations of the internal subset stand, unless the error
     // handling stops.
-    const bool go = SendErrorNotification({ekExtSubsetNotFound, nullptr, reason, doctype.SystemId});
+    const bool go = SendErrorNotification({ekExtSubsetNotFound, doctype.Place, reason, doctype.SystemId});
     FModel->NoteValidityErrors();
     FModel->SetPrepStatus(go ? psExtSubsetUnread : psAborted);
     return;

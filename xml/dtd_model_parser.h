@@ -72,6 +72,7 @@ public:
     WideString SystemId;
     TDomStandalone Standalone = sdUnspecified;
     WideString DocumentUri; // what relative system identifiers resolve against
+    const TextLocation* Place = nullptr; // where the declaration stands, when known
   };
   // The same for a declaration that no node holds.
   void ParseDocTypeDecl(const TDocTypeFacts& doctype, bool readExternal);

@@ -121,7 +121,7 @@ TEST(XmlTool, DeclarationValidityErrorsFailOnlyValidation) {
     const NarrowString record =
         name == NarrowString("twice.xml")
             ? file + ":2:1: error: element 'a' is declared again [ekDuplicateElementDecl]\n"
-            : file + ":0:0: error: external subset 'http://example.org/a.dtd' cannot be opened "
+            : file + ":1:10: error: external subset 'http://example.org/a.dtd' cannot be opened "
                      "(URI scheme \"http\" not supported.) [ekExtSubsetNotFound]\n";
     const TRun check = RunTool({"check", "--external", file});
     EXPECT_EQ(check.Status, 0) << name;
@@ -132,7 +132,10 @@ TEST(XmlTool, DeclarationValidityErrorsFailOnlyValidation) {
     EXPECT_EQ(query.Err, record);
     const TRun validate = RunTool({"validate", file});
     EXPECT_EQ(validate.Status, 1) << name;
-    EXPECT_TRUE(validate.Out.starts_with(record)) << validate.Out;
+    // Validation reads the declaration from the tree, where it has no place.
+    EXPECT_TRUE(validate.Out.starts_with(file + ":")) << validate.Out;
+    EXPECT_NE(validate.Out.find(record.substr(record.find(": error"))), NarrowString::npos)
+        << validate.Out;
   }
   EXPECT_EQ(RunTool({"check", folder.File("twice.xml")}).Status, 0);
 }
