@@ -14,6 +14,9 @@ ExternalProject_Add(tidy_from_sources
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
              -DCMAKE_BUILD_TYPE=Release
              -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
+             -DLIB_INSTALL_DIR=lib
+             # The headers where Debian's package puts them: <tidy/tidy.h>.
+             -DINCLUDE_INSTALL_DIR=include/tidy
              -DCMAKE_C_FLAGS=-w
              -DBUILD_SHARED_LIB=OFF
              -DSUPPORT_CONSOLE_APP=OFF
@@ -23,7 +26,7 @@ ExternalProject_Add(tidy_from_sources
   UPDATE_COMMAND "" PATCH_COMMAND "")
 
 # The include folder must exist when the target is defined, before the library is built.
-file(MAKE_DIRECTORY "${tidy_prefix}/include")
+file(MAKE_DIRECTORY "${tidy_prefix}/include/tidy")
 add_library(velmora_tidy STATIC IMPORTED GLOBAL)
 set_target_properties(velmora_tidy PROPERTIES
   IMPORTED_LOCATION "${tidy_library}"

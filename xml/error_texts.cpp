@@ -208,11 +208,14 @@ const TKindText* FindKind(int errorKind) {
   return nullptr;
 }
 
-// Snippets are shown short and on one line.
-NarrowString Shown(const WideString& text) {
-  constexpr size_t kLongest = 60;
+// Snippets of the document are shown short and on one line; a clue (the reason a resolver
+// gives, with the path it tried) may take longer, so that its point is not cut off.
+constexpr size_t kLongestSnippet = 60;
+constexpr size_t kLongestClue = 400;
+
+NarrowString Shown(const WideString& text, size_t longest = kLongestSnippet) {
   WideString shown;
-  for (char16_t c : std::u16string_view(text).substr(0, kLongest)) {
+  for (char16_t c : std::u16string_view(text).substr(0, longest)) {
     if (c < 0x20) {
       shown += u"\\x";
       shown += u"0123456789abcdef"[c >> 4];
@@ -221,7 +224,7 @@ NarrowString Shown(const WideString& text) {
       shown += c;
     }
   }
-  if (text.size() > kLongest) {
+  if (text.size() > longest) {
     shown += u"...";
   }
   return WideToNarrow(shown);
@@ -262,7 +265,7 @@ NarrowString ErrorMessage(const TDomError& error) {
       ++p;
     } else if (p[0] == '%' && p[1] == 'C') {
       if (!error.Clue().empty()) {
-        message += " (" + Shown(error.Clue()) + ")";
+        message += " (" + Shown(error.Clue(), kLongestClue) + ")";
       }
       ++p;
     } else if (p[0] == '%' && p[1] == 'c') {

@@ -255,6 +255,9 @@ void TWin32MainWindow::CreateControls() {
                         WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP, 0,
                         0, 390, 152, FPanel, reinterpret_cast<HMENU>(idPages), FInstance, nullptr);
   ::SendMessageA(FPages, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
+  // The default margins beside a caption make the three tabs wider than the window at
+  // 96 dpi, and the control would scroll them.
+  ::SendMessageA(FPages, TCM_SETPADDING, 0, MAKELPARAM(kTabPadding, kTabVerticalPadding));
   for (int i = 0; i < 3; ++i) {
     TCITEMA item = {};
     item.mask = TCIF_TEXT;
@@ -262,9 +265,6 @@ void TWin32MainWindow::CreateControls() {
     ::SendMessageA(FPages, TCM_INSERTITEMA, static_cast<WPARAM>(i),
                    reinterpret_cast<LPARAM>(&item));
   }
-  // The default margins beside a caption make the three tabs wider than the window at
-  // 96 dpi, and the control would scroll them.
-  ::SendMessageA(FPages, TCM_SETPADDING, 0, MAKELPARAM(kTabPadding, kTabVerticalPadding));
   FButtonImages = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
   ImageList_AddIcon(FButtonImages, CreateImportIcon());
   ImageList_AddIcon(FButtonImages, CreateExportIcon());

@@ -229,7 +229,11 @@ INSTANTIATE_TEST_SUITE_P(
                       true},
         TValidityCase{{"<!DOCTYPE e SYSTEM 'none.dtd'><e/>", true,
                        "error 40 -1:-1: external subset 'none.dtd' cannot be opened (File "
+#ifdef _WIN32
+                       "\"Z:\\dtd\\none.dtd\" not found.)\n"},
+#else
                        "\"/dtd/none.dtd\" not found.)\n"},
+#endif
                       true}));
 
 } // namespace

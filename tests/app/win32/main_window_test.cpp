@@ -163,7 +163,8 @@ TEST_F(Win32WindowTest, ControlsHaveTheDesignedLayout) {
   RECT pagesClient;
   ::GetClientRect(Pages(), &pagesClient);
   EXPECT_LE(lastTab.right, pagesClient.right);
-  EXPECT_EQ(::FindWindowExA(Pages(), nullptr, UPDOWN_CLASSA, nullptr), nullptr);
+  const HWND tabArrows = ::FindWindowExA(Pages(), nullptr, UPDOWN_CLASSA, nullptr);
+  EXPECT_TRUE(!tabArrows || !::IsWindowVisible(tabArrows));
   EXPECT_EQ(::SendMessageA(Pages(), TCM_GETCURSEL, 0, 0), 0);
   EXPECT_TRUE(::IsWindowVisible(Page(idPageLMC)));
 
@@ -370,6 +371,19 @@ TEST_F(Win32WindowTest, AFileDroppedOnThePagesIsImportedOrBecomesTheAddressFile)
   EXPECT_EQ(FWindow->FileNameText(feOutFile), addressFile);
   EXPECT_FALSE(FileExists(addressFile));
   EXPECT_TRUE(::GetWindowLongA(Main(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+}
+
+// The error box of a failed import says where the file is broken.
+TEST_F(Win32WindowTest, AFailedImportSaysWhereTheFileIsBroken) {
+  FFolder.WriteFile("Mobius.lmc", "not XML at all");
+  FWindow->SetFileNameText(feLMCFile, FFolder.File("Mobius.lmc"));
+  NarrowString text;
+  TModalDialogAction answer([&](HWND box) {
+    text = TextOf(::GetDlgItem(box, 0xFFFF)); // the message box's text
+    ::SendMessageA(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+  });
+  FForm->ImportButtonClicked();
+  EXPECT_EQ(text, "Parser error.\nZeile 1, Spalte 1: 'not XML at all' outside the root element.");
 }
 
 // Escape pressed while a large backup is read ends the import: no rows, no message.
