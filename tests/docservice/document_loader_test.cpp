@@ -326,8 +326,9 @@ TEST_F(DocumentLoaderTest, HtmlPagesAreCleanedAndAnswerQueries) {
   TDomDocumentXPath* document = FService->LoadFromText(NarrowString(page), ptHtml);
   EXPECT_NE(FService->LastXmlSource(), FService->LastSource());
   EXPECT_TRUE(FService->LastXmlSource().starts_with("<?xml"));
+  // In the narrow encoding of the platform (Windows-1252 has no Cyrillic letters).
   EXPECT_EQ(FService->JoinedValue(document, nullptr, u"/html/head/title", "").AsString(),
-            "Kontakte \xE2\x80\x93 \xD0\x9C\xD0\xB8\xD1\x80");
+            WideToNarrow(u"Kontakte \u2013 \u041C\u0438\u0440"));
   EXPECT_EQ(FService->JoinedValue(document, nullptr, u"//li", "|").AsString(), "eins|zwei & drei");
   EXPECT_EQ(FService->JoinedValue(document, nullptr, u"//a/@href", "").AsString(), "tel:+49301234");
   EXPECT_EQ(FService->JoinedValue(document, nullptr, u"//input/@value", "").AsString(), "Anna");

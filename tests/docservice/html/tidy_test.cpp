@@ -15,8 +15,19 @@
 namespace velmora::testing {
 namespace {
 
+// A text with its lines ended as on Linux: on Windows Tidy ends them with CR LF.
+NarrowString Lf(std::string_view text) {
+  NarrowString lines;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') {
+      lines += text[i];
+    }
+  }
+  return lines;
+}
+
 bool Has(std::string_view text, std::string_view part) {
-  return text.find(part) != std::string_view::npos;
+  return Lf(text).find(part) != NarrowString::npos;
 }
 
 struct TReport {
@@ -357,7 +368,7 @@ TEST_F(TidyTest, TheErrorFileGetsEveryReportAndASummary) {
   TTempFolder folder;
   FTidy->SetErrorFile(folder.File("errors.txt"));
   FTidy->CleanText("<html>\n<body>\n<p>x</i>\n</body>\n</html>\n");
-  const NarrowString file = folder.ReadFile("errors.txt");
+  const NarrowString file = Lf(folder.ReadFile("errors.txt"));
   EXPECT_TRUE(file.starts_with("1,1: Warning: missing <!DOCTYPE> declaration\n")) << file;
   EXPECT_TRUE(Has(file, "\n3,5: Warning: discarding unexpected </i>\n")) << file;
   EXPECT_TRUE(Has(file, "\nInfo: Document content looks like HTML5\n")) << file;
