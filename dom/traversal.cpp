@@ -107,12 +107,21 @@ void TDomTreeWalker::setRoot(TDomNode* node) {
   FRoot = node;
 }
 
+bool TDomTreeWalker::Judge(TDomNode* node, TDomFilterResult& result) const {
+  const uint64_t freeings = FFreeings;
+  result = acceptance(node);
+  return FFreeings == freeings;
+}
+
 TDomNode* TDomTreeWalker::FindChild(TDomNode* node, bool first) const {
   // Accepted children answer; skipped ones are searched in their place; rejected ones hide
   // their subtree. Written as a loop over the skipped levels.
   TDomNode* current = first ? firstChildOf(node) : lastChildOf(node);
   while (current) {
-    const TDomFilterResult result = acceptance(current);
+    TDomFilterResult result;
+    if (!Judge(current, result)) {
+      return nullptr;
+    }
     if (result == frAccept) {
       return current;
     }
@@ -151,7 +160,11 @@ TDomNode* TDomTreeWalker::findParentNode(TDomNode* node) const {
     if (!parent) {
       return nullptr;
     }
-    if (acceptance(parent) == frAccept) {
+    TDomFilterResult result;
+    if (!Judge(parent, result)) {
+      return nullptr;
+    }
+    if (result == frAccept) {
       return parent;
     }
     node = parent;
@@ -162,20 +175,28 @@ TDomNode* TDomTreeWalker::findParentNode(TDomNode* node) const {
 TDomNode* TDomTreeWalker::FindSibling(TDomNode* node, bool next) const {
   while (node && FRoot && node != FRoot) {
     if (TDomNode* sibling = next ? node->nextSibling() : node->previousSibling()) {
-      const TDomFilterResult result = acceptance(sibling);
+      TDomFilterResult result;
+      if (!Judge(sibling, result)) {
+        return nullptr;
+      }
       if (result == frAccept) {
         return sibling;
       }
       if (result == frSkip) {
+        const uint64_t freeings = FFreeings;
         if (TDomNode* inner = next ? findFirstChild(sibling) : findLastChild(sibling)) {
           return inner;
+        }
+        if (FFreeings != freeings) {
+          return nullptr;
         }
       }
       node = sibling;
       continue;
     }
     TDomNode* parent = node->parentNode();
-    if (!parent || acceptance(parent) == frAccept) {
+    TDomFilterResult result = frAccept;
+    if (!parent || !Judge(parent, result) || result == frAccept) {
       return nullptr;
     }
     node = parent;
@@ -195,14 +216,15 @@ TDomNode* TDomTreeWalker::findNextNode(TDomNode* node) const {
   if (!node || !FRoot) {
     return nullptr;
   }
+  const uint64_t freeings = FFreeings;
   TDomNode* child = findFirstChild(node);
-  if (child || node == FRoot) {
+  if (child || node == FRoot || FFreeings != freeings) {
     return child;
   }
   TDomNode* sibling = findNextSibling(node);
-  while (!sibling) {
+  while (!sibling && FFreeings == freeings) {
     node = findParentNode(node);
-    if (!node) {
+    if (!node || FFreeings != freeings) {
       return nullptr;
     }
     sibling = findNextSibling(node);
@@ -214,14 +236,15 @@ TDomNode* TDomTreeWalker::findPreviousNode(TDomNode* node) const {
   if (!node || !FRoot || node == FRoot) {
     return nullptr;
   }
+  const uint64_t freeings = FFreeings;
   TDomNode* candidate = findPreviousSibling(node);
   if (!candidate) {
-    return findParentNode(node);
+    return FFreeings == freeings ? findParentNode(node) : nullptr;
   }
   while (TDomNode* last = findLastChild(candidate)) {
     candidate = last;
   }
-  return candidate;
+  return FFreeings == freeings ? candidate : nullptr;
 }
 
 TDomNode* TDomTreeWalker::Move(TDomNode* found) {
@@ -254,6 +277,7 @@ TDomNode* TDomTreeWalker::previousNode() {
 }
 
 void TDomTreeWalker::subtreesFreeing(TDomNode* first, TDomNode* last) {
+  ++FFreeings;
   if (FRoot && InSubtrees(FRoot, first, last)) {
     FRoot = nullptr;
     FCurrentNode = nullptr;

@@ -81,6 +81,8 @@ public:
   TDomNode* findPreviousSibling(TDomNode* node) const;
   TDomNode* findNextNode(TDomNode* node) const;
   TDomNode* findPreviousNode(TDomNode* node) const;
+  // The searches answer none once the filter has freed nodes of the document: the nodes a
+  // search holds may be among them.
 
   // The document frees the subtrees of the siblings first..last: a current node in them
   // moves to the root; a root in them leaves the walker without a root, answering none
@@ -92,8 +94,11 @@ private:
   TDomNode* Move(TDomNode* found);
   TDomNode* FindChild(TDomNode* node, bool first) const;
   TDomNode* FindSibling(TDomNode* node, bool next) const;
+  // The filter's answer for node; false when the filter freed nodes, which ends the search.
+  bool Judge(TDomNode* node, TDomFilterResult& result) const;
 
   TDomNode* FCurrentNode;
+  uint64_t FFreeings = 0; // subtrees freed in the document so far
 };
 
 class TDomNodeIterator : public TDomTraversal {

@@ -1,6 +1,7 @@
 #include "dom/traversal.h"
 
 #include <functional>
+#include <map>
 #include "tests/dom/dom_fixture.h"
 
 namespace velmora::testing {
@@ -375,6 +376,56 @@ INSTANTIATE_TEST_SUITE_P(
                             [](Test& t, TDomNode*) { t.root->Free(); },
                             {"c1", "c", "b", "a21", "a2"}}),
     [](const ::testing::TestParamInfo<TChangingFilterCase>& info) { return info.param.Name; });
+
+// A walker whose filter frees the node it is asked about never holds a freed node: the step
+// answers none, and the walker stands where it stood, or at its root when that went.
+struct TWalkerFreeingCase {
+  const char* Name;
+  const char* Start;
+  const char* Target;
+  TDomNode* (TDomTreeWalker::*Step)();
+  const char* StandsAt;
+};
+
+void PrintTo(const TWalkerFreeingCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
+class WalkerFreeingTest : public TraversalTest,
+                          public ::testing::WithParamInterface<TWalkerFreeingCase> {};
+
+TEST_P(WalkerFreeingTest, TheStepAnswersNoneAndNoFreedNodeStays) {
+  const TWalkerFreeingCase& walk = GetParam();
+  TChangingFilter filter;
+  filter.Target = walk.Target;
+  filter.Change = [](TDomNode* target) { target->Free(); };
+  TDomTreeWalker* walker = FDoc->createTreeWalker(root, kElements, &filter, false);
+  const std::map<std::string, TDomNode*> nodes = {{"root", root}, {"a", a}, {"a1", a1},
+                                                  {"a2", a2}, {"a21", a21}, {"b", b}, {"c", c}};
+  walker->setCurrentNode(nodes.at(walk.Start));
+  filter.Armed = true;
+  EXPECT_EQ((walker->*walk.Step)(), nullptr);
+  EXPECT_FALSE(filter.Armed);
+  EXPECT_EQ(walker->currentNode(), nodes.at(walk.StandsAt));
+  // The walker goes on over what is left.
+  walker->setCurrentNode(root);
+  EXPECT_FALSE(Collect([&] { return walker->nextNode(); }).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, WalkerFreeingTest,
+    ::testing::Values(
+        TWalkerFreeingCase{"FirstChild", "root", "a", &TDomTreeWalker::firstChild, "root"},
+        TWalkerFreeingCase{"LastChild", "a", "a2", &TDomTreeWalker::lastChild, "a"},
+        TWalkerFreeingCase{"NextSibling", "a", "b", &TDomTreeWalker::nextSibling, "a"},
+        TWalkerFreeingCase{"PreviousSibling", "c", "b", &TDomTreeWalker::previousSibling, "c"},
+        TWalkerFreeingCase{"ParentOfItsOwnParent", "a1", "a", &TDomTreeWalker::parentNode,
+                           "root"},
+        TWalkerFreeingCase{"NextNodeAfterALastChild", "a1", "a2", &TDomTreeWalker::nextNode,
+                           "a1"},
+        TWalkerFreeingCase{"NextNodeUpAndOn", "a21", "b", &TDomTreeWalker::nextNode, "a21"},
+        TWalkerFreeingCase{"PreviousNode", "b", "a", &TDomTreeWalker::previousNode, "b"}),
+    [](const ::testing::TestParamInfo<TWalkerFreeingCase>& info) { return info.param.Name; });
 
 TEST_F(TraversalTest, FilterThatFreesTheStandingNodeAndRaisesLeavesNoFreedPosition) {
   TChangingFilter filter;
