@@ -628,8 +628,12 @@ void TWin32MainWindow::SetStatusText(int panel, const NarrowString& text) {
   ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
   ::SelectObject(dc, oldFont);
   ::ReleaseDC(FStatus, dc);
-  FStatusWidths[panel] = std::max(kStatusPanelWidths[panel], int{extent.cx} + kStatusTextPadding);
-  SetStatusPanelWidths();
+  const int width = std::max(kStatusPanelWidths[panel], int{extent.cx} + kStatusTextPadding);
+  // An export sets the panels for every line: the parts change only when a width does.
+  if (width != FStatusWidths[panel]) {
+    FStatusWidths[panel] = width;
+    SetStatusPanelWidths();
+  }
 }
 
 NarrowString TWin32MainWindow::FileNameText(TFileNameField field) const {

@@ -7,28 +7,14 @@ every size, the manual pages open, and the runtime libraries are declared.
     debian_package_test.py --cpack-config FILE --expected ADR --work DIR
 """
 import argparse
-import glob
 import gzip
 import os
 import shutil
 import struct
-import subprocess
-import sys
+
+from package_checks import check, one, run, same_bytes
 
 ICON_SIZES = [16, 32, 48, 64, 128, 256]
-
-
-def run(*command, **options):
-    result = subprocess.run(command, capture_output=True, text=True, **options)
-    if result.returncode != 0:
-        sys.exit("%s failed (%d):\n%s%s" % (" ".join(command), result.returncode,
-                                            result.stdout, result.stderr))
-    return result.stdout
-
-
-def check(condition, problem):
-    if not condition:
-        sys.exit(problem)
 
 
 def png_size(path):
@@ -48,9 +34,7 @@ def main():
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(args.work)
     run("cpack", "--config", args.cpack_config, "-G", "DEB", "-B", args.work)
-    packages = glob.glob(os.path.join(args.work, "velmora_*.deb"))
-    check(len(packages) == 1, "expected one package, found %s" % packages)
-    package = packages[0]
+    package = one(os.path.join(args.work, "velmora_*.deb"))
 
     depends = run("dpkg-deb", "--field", package, "Depends")
     for library in ("libqt6widgets6", "libtidy", "libstdc++6"):
@@ -66,8 +50,7 @@ def main():
     address_file = os.path.join(args.work, "BUCH.ADR")
     run(os.path.join(usr, "bin", "velmora-convert"), "--force", "-o", address_file,
         os.path.join(usr, "share", "doc", "velmora", "Mobius.lmc"))
-    with open(address_file, "rb") as written, open(args.expected, "rb") as expected:
-        check(written.read() == expected.read(), "the address file differs from " + args.expected)
+    same_bytes(address_file, args.expected)
     run(os.path.join(usr, "bin", "velmora-xml"), "check",
         os.path.join(usr, "share", "doc", "velmora", "Mobius.lmc"))
 

@@ -11,30 +11,11 @@ import argparse
 import glob
 import os
 import shutil
-import subprocess
-import sys
 import zipfile
 
+from package_checks import check, one, run, same_bytes
+
 CONTENTS = {"velmora.exe", "velmora-convert.exe", "velmora-xml.exe", "README.md", "Mobius.lmc"}
-
-
-def run(*command):
-    result = subprocess.run(command, capture_output=True, text=True)
-    if result.returncode != 0:
-        sys.exit("%s failed (%d):\n%s%s" % (" ".join(command), result.returncode,
-                                            result.stdout, result.stderr))
-    return result.stdout
-
-
-def check(condition, problem):
-    if not condition:
-        sys.exit(problem)
-
-
-def one(pattern):
-    found = glob.glob(pattern)
-    check(len(found) == 1, "expected one %s, found %s" % (pattern, found))
-    return found[0]
 
 
 def main():
@@ -67,8 +48,7 @@ def main():
     address_file = os.path.join(args.work, "BUCH.ADR")
     run(args.wine, r"C:\Program Files\Velmora\velmora-convert.exe", "--force",
         "-o", "Z:" + address_file, r"C:\Program Files\Velmora\Mobius.lmc")
-    with open(address_file, "rb") as written, open(args.expected, "rb") as expected:
-        check(written.read() == expected.read(), "the address file differs from " + args.expected)
+    same_bytes(address_file, args.expected)
 
     # _?= keeps the uninstaller in place, so that it ends before Wine returns.
     run(args.wine, r"C:\Program Files\Velmora\Uninstall.exe", "/S",
