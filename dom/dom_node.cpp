@@ -287,7 +287,27 @@ void TDomNode::checkChildKind(const TDomNode* node) const {
   }
 }
 
+bool TDomNode::TakesNewLeafDirectly(const TDomNode* child) const {
+  // Both owned by the document of one arena (only nodes of arenas are), neither going nor
+  // this read-only, and a child with no place and no children (so no ancestor of this) of a
+  // kind an element takes: every check of appendChild passes, and nothing has to leave an
+  // old place.
+  constexpr uint32_t kPlainOwnership = kOwnedByDocument | kForeignOwner | kLent | kGoing;
+  constexpr TDomNodeKinds kLeafKinds = kElementChildKinds & ~NodeKindBit(nkDocumentFragment);
+  return child && kind() == nkElement && child != this &&
+         (FFlags & (kPlainOwnership | kReadOnly)) == kOwnedByDocument &&
+         (child->FFlags & kPlainOwnership) == kOwnedByDocument &&
+         (kLeafKinds & NodeKindBit(child->kind())) && !child->FParent &&
+         (child->HasFlag(kSlotHoldsValue) || !child->FFirst) &&
+         TDomArena::OfNode(child) == TDomArena::OfNode(this);
+}
+
 TDomNode* TDomNode::appendChild(TDomNode* newChild) {
+  if (TakesNewLeafDirectly(newChild)) {
+    attach(newChild, nullptr);
+    hookAfterInsert(newChild);
+    return newChild;
+  }
   checkChildKind(newChild);
   if (!newChild || !IsFragment(newChild)) {
     return static_cast<TDomNode*>(appendChildNode(newChild));

@@ -195,6 +195,9 @@ protected:
   TCustomOwnedObject* LastOwned() const override;
   void LeaveOwner() noexcept override;
 
+  // newChild is a new leaf that this element takes as it is: appendChild needs no checks.
+  bool TakesNewLeafDirectly(const TDomNode* newChild) const;
+
   // The constructor of a document: it is no node of an arena but the first block of its own.
   struct TDocumentNode {};
   explicit TDomNode(TDocumentNode);

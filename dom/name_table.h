@@ -5,6 +5,7 @@
 // that a node refers to one in 32 bits.
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
 
@@ -91,12 +92,41 @@ private:
     }
   };
 
-  // One memcmp: the generic comparison of char16_t strings goes unit by unit.
+  // Names are short: comparing them a word (four units) at a time costs less than a call of
+  // memcmp, which serves the longer ones (the generic comparison of char16_t strings goes unit
+  // by unit).
   static bool SameText(const WideString& text, std::u16string_view other) {
-    return text.size() == other.size() &&
-           (other.empty() ||
-            std::memcmp(text.data(), other.data(), other.size() * sizeof(char16_t)) == 0);
+    const size_t size = other.size();
+    if (text.size() != size) {
+      return false;
+    }
+    const char16_t* a = text.data();
+    const char16_t* b = other.data();
+    if (size < 4) {
+      for (size_t i = 0; i < size; ++i) {
+        if (a[i] != b[i]) {
+          return false;
+        }
+      }
+      return true;
+    }
+    if (size > kShortText) {
+      return std::memcmp(a, b, size * sizeof(char16_t)) == 0;
+    }
+    // Whole words, the last one overlapping the one before where the size is no multiple of 4.
+    for (size_t i = 0; i + 4 < size; i += 4) {
+      if (Word(a + i) != Word(b + i)) {
+        return false;
+      }
+    }
+    return Word(a + size - 4) == Word(b + size - 4);
   }
+  static uint64_t Word(const char16_t* units) {
+    uint64_t word;
+    std::memcpy(&word, units, sizeof(word));
+    return word;
+  }
+  static constexpr size_t kShortText = 32;
   // The names met lately, by a cheap hash: documents repeat the same few names, and a
   // look here saves hashing the whole name.
   static size_t RecentSlot(std::u16string_view name) {

@@ -60,6 +60,15 @@ TDomNode::TDomNode(TCustomOwnedObject* owner) : TDomCustomNode(owner) {
 TDomNode::TDomNode(TDocumentNode) : TDomCustomNode(nullptr) {}
 
 void TDomNode::AdoptInRegion(TCustomOwnedObject* owner) {
+  if (owner && owner == TDomArena::HeaderOf(this).Document) {
+    // Made for the document of the arena it lives in, the one expected on this thread: the
+    // common case, which needs none of the bookkeeping below.
+    auto* document = static_cast<TDomCustomDocument*>(owner);
+    SetFlag(kOwnedByDocument, true);
+    ++document->FOwnedNodes;
+    ++document->FNodes;
+    return;
+  }
   TDomArena* host = TDomArena::OfNode(this);
   TDomCustomDocument* family = nullptr;
   TDomNode* ownerNode = nullptr;

@@ -311,6 +311,10 @@ void TCustomOwnedNode::link(TCustomOwnedNode* child, TCustomOwnedNode* ref) {
   if (child->treeParent()) {
     unlink(child);
   }
+  attach(child, ref);
+}
+
+void TCustomOwnedNode::attach(TCustomOwnedNode* child, TCustomOwnedNode* ref) noexcept {
   ListInsert(FFirst, child, ref);
   child->FParent = TDomRegion::RefOf(this);
   if (HasFlag(kHasChildView)) {

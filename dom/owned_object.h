@@ -291,6 +291,8 @@ protected:
   // a child that has a parent is unlinked there first.
   void link(TCustomOwnedNode* child, TCustomOwnedNode* ref);
   static void unlink(TCustomOwnedNode* child) noexcept;
+  // link for a child of a region node that has no parent, of a node that takes children.
+  void attach(TCustomOwnedNode* child, TCustomOwnedNode* ref) noexcept;
   // Takes node out of its parent's list (if any) with that parent's removal hooks.
   static void DetachFromParent(TCustomOwnedNode* node);
 

@@ -135,6 +135,12 @@ TEST_F(TreeOperations, InsertionChecksRaiseDomExceptions) {
   expectFailure([&] { root->appendChild(nullptr); }, "ENot_Supported_Err", "Node not specified.");
   expectFailure([&] { root->appendChild(root); }, "EHierarchy_Request_Err",
                 "EHierarchy request error.");
+  TDomElement* leaf = Element(u"leaf"); // new leaves take the short way in: checked as well
+  expectFailure([&] { leaf->appendChild(leaf); }, "EHierarchy_Request_Err",
+                "EHierarchy request error.");
+  expectFailure([&] { leaf->appendChild(new TDomAttr(FDoc.get(), true, u"a")); },
+                "EHierarchy_Request_Err",
+                "Nodes of type TDomAttr are not allowed as children of nodes of type TDomElement");
   expectFailure([&] { child->appendChild(root); }, "EHierarchy_Request_Err",
                 "EHierarchy request error.");
   expectFailure([&] { root->insertBefore(child, child); }, "EHierarchy_Request_Err",
