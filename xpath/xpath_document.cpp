@@ -132,13 +132,14 @@ bool TDomDocumentXPath::ExtendNumbering(const TDomNode* node) {
   }
   // node follows last: it is last's first child, or last ends the subtree of its previous
   // sibling.
-  if (const TDomNode* previous = node->previousSibling()) {
-    for (const TDomNode* step = last; step != previous; step = step->parentNode()) {
-      if (!step || step->nextSibling()) {
+  // The tree's own links, not the virtual ones of the DOM: this runs for every node read.
+  if (const TCustomOwnedNode* previous = node->previousTreeSibling()) {
+    for (const TCustomOwnedNode* step = last; step != previous; step = step->treeParent()) {
+      if (!step || step->nextTreeSibling()) {
         return false;
       }
     }
-  } else if (node->parentNode() != last) {
+  } else if (node->treeParent() != last) {
     return false;
   }
   node->setXPathOrderNumber(static_cast<uint32_t>(FNextNumber++));
