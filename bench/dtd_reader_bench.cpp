@@ -15,6 +15,7 @@
 #include "runtime/streams.h"
 #include "xml/dtd_reader.h"
 #include "xml/dtd_validation_agent.h"
+#include "xml/plain_document.h"
 #include "xml/wf_test_handler.h"
 #include "xml/xml_to_dom_parser.h"
 

@@ -18,6 +18,7 @@
 #include "xml/dom_builder.h"
 #include "xml/dtd_validation_agent.h"
 #include "xml/error_texts.h"
+#include "xml/plain_document.h"
 #include "xml/resource_resolvers.h"
 #include "xml/wf_test_handler.h"
 #include "xml/xml_to_dom_parser.h"

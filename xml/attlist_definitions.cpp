@@ -1,8 +1,8 @@
 #include "xml/attlist_definitions.h"
 
+#include "dom/parse_errors.h"
 #include "dom/xml_rules.h"
 #include "xml/dtd_signals.h"
-#include "xml/parse_errors.h"
 
 namespace velmora {
 

@@ -8,6 +8,7 @@
 #include "dom/other_nodes.h"
 #include "dom/xml_rules.h"
 #include "xml/dtd_validation_agent.h"
+#include "xml/plain_document.h"
 
 namespace velmora {
 

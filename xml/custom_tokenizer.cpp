@@ -1,6 +1,6 @@
 #include "xml/custom_tokenizer.h"
 
-#include "xml/parse_errors.h"
+#include "dom/parse_errors.h"
 
 namespace velmora {
 

@@ -2,9 +2,9 @@
 // The tokenizer base: reads an input source token by token; each token has its text, its
 // start and end positions and, when its shape is broken, an error kind and a clue.
 
+#include "dom/text_location.h"
 #include "dom/wide_string_builder.h"
 #include "xml/input_sources.h"
-#include "xml/text_location.h"
 
 namespace velmora {
 

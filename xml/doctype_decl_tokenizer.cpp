@@ -1,7 +1,7 @@
 #include "xml/doctype_decl_tokenizer.h"
 
+#include "dom/parse_errors.h"
 #include "dom/xml_rules.h"
-#include "xml/parse_errors.h"
 #include "xml/utf_codecs.h"
 
 namespace velmora {

@@ -1,10 +1,10 @@
 #include "xml/dtd_content_model.h"
 
 #include "dom/dom_exceptions.h"
+#include "dom/parse_errors.h"
 #include "dom/xml_rules.h"
 #include "xml/dtd_model.h"
 #include "xml/element_cm_tokenizer.h"
-#include "xml/parse_errors.h"
 
 namespace velmora {
 

@@ -4,11 +4,11 @@
 #include <unordered_map>
 
 #include "dom/dom_exceptions.h"
+#include "dom/parse_errors.h"
 #include "dom/uri_rules.h"
 #include "dom/xml_rules.h"
 #include "xml/attr_value_tokenizer.h"
 #include "xml/dtd_model.h"
-#include "xml/parse_errors.h"
 
 namespace velmora {
 

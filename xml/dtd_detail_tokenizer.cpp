@@ -1,8 +1,8 @@
 #include "xml/dtd_detail_tokenizer.h"
 
+#include "dom/parse_errors.h"
 #include "dom/xml_rules.h"
 #include "runtime/exceptions.h"
-#include "xml/parse_errors.h"
 
 namespace velmora {
 

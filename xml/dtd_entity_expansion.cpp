@@ -2,9 +2,10 @@
 
 #include "dom/dom_exceptions.h"
 #include "dom/dom_implementation.h"
+#include "dom/parse_errors.h"
 #include "dom/uri_rules.h"
 #include "dom/xml_rules.h"
-#include "xml/parse_errors.h"
+#include "xml/external_text.h"
 
 namespace velmora {
 
@@ -97,7 +98,7 @@ void TDtdEntityExpansion::LoadExternalEntity(TDtdOrigin origin, std::u16string_v
   const WideString& base =
       origin == orExternal ? FModel.ExtSubsetSystemId() : FModel.IntSubsetSystemId();
   try {
-    implementation->loadExternalText(base, publicId, errorKind, text, resolved);
+    LoadExternalText(*implementation, base, publicId, errorKind, text, resolved);
   } catch (const ENot_Found_Err&) {
     errorKind = ekResourceNotFound; // no resolver: nothing can be opened
     text.clear();

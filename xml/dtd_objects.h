@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dom/text_location.h"
 #include "runtime/strings.h"
 #include "xml/dtd_types.h"
-#include "xml/text_location.h"
 
 namespace velmora {
 

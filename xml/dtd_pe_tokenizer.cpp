@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "dom/parse_errors.h"
 #include "dom/uri_rules.h"
 #include "runtime/exceptions.h"
 #include "runtime/streams.h"
-#include "xml/parse_errors.h"
 #include "xml/utf_codecs.h"
 
 namespace velmora {

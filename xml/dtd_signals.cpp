@@ -1,8 +1,8 @@
 #include "xml/dtd_signals.h"
 
+#include "dom/parse_errors.h"
 #include "dom/xml_rules.h"
 #include "xml/element_cm_tokenizer.h"
-#include "xml/parse_errors.h"
 
 namespace velmora {
 

@@ -7,9 +7,10 @@
 #include "dom/document.h"
 #include "dom/element.h"
 #include "dom/other_nodes.h"
+#include "dom/parse_errors.h"
 #include "dom/xml_rules.h"
 #include "xml/dtd_validation_agent.h"
-#include "xml/parse_errors.h"
+#include "xml/plain_document.h"
 
 namespace velmora {
 

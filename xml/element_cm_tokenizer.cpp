@@ -1,7 +1,7 @@
 #include "xml/element_cm_tokenizer.h"
 
+#include "dom/parse_errors.h"
 #include "dom/xml_rules.h"
-#include "xml/parse_errors.h"
 
 namespace velmora {
 

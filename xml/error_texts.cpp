@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "xml/parse_errors.h"
+#include "dom/parse_errors.h"
 
 namespace velmora {
 

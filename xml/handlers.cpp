@@ -1,6 +1,7 @@
 #include "xml/handlers.h"
 
 #include "dom/dom_exceptions.h"
+#include "xml/external_text.h"
 
 namespace velmora {
 
@@ -24,7 +25,7 @@ void TXmlCustomReader::ReadExternalEntity(std::u16string_view baseUri, const Wid
                                           int& errorKind, WideString& text,
                                           const WideString& systemId) {
   if (TDomImplementation* implementation = DOMImpl()) {
-    implementation->loadExternalText(baseUri, publicId, errorKind, text, systemId);
+    LoadExternalText(*implementation, baseUri, publicId, errorKind, text, systemId);
     return;
   }
   text.clear();

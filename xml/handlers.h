@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "dom/dom_implementation.h"
-#include "xml/parse_errors.h"
+#include "dom/parse_errors.h"
 #include "xml/signals.h"
 
 namespace velmora {

@@ -2,7 +2,7 @@
 // XML input sources: character readers that carry the document's identifiers; the full
 // source also reads the XML declaration ahead and switches to the declared encoding.
 
-#include "xml/text_location.h"
+#include "dom/text_location.h"
 #include "xml/ucs4_reader.h"
 
 namespace velmora {

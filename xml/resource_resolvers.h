@@ -5,31 +5,12 @@
 #include <functional>
 #include <memory>
 
-#include "runtime/component.h"
-#include "runtime/streams.h"
+#include "dom/resource_resolver.h"
 
 namespace velmora {
 
 // The resource type resolvers are asked for: the XML 1.0 Recommendation's URI.
 constexpr std::u16string_view kXmlResourceType = u"http://www.w3.org/TR/REC-xml";
-
-class TCustomResourceResolver : public TComponent {
-public:
-  explicit TCustomResourceResolver(TComponent* owner = nullptr) : TComponent(owner) {}
-
-  // A stream over the resource, or none; the caller owns the stream. The identifiers may
-  // come back changed (resolved against baseUri, or replaced).
-  virtual std::unique_ptr<TStream> ResolveResource(std::u16string_view baseUri,
-                                                   WideString& publicId, WideString& systemId) = 0;
-  // Why the last ResolveResource gave none, for the reports of what could not be read;
-  // empty when it gave a stream or knows no reason.
-  const WideString& FailureReason() const { return FFailureReason; }
-
-  const char* ClassName() const override { return "TCustomResourceResolver"; }
-
-protected:
-  WideString FFailureReason;
-};
 
 using TDomResolveResourceEvent =
     std::function<void(TComponent* sender, std::u16string_view resourceType,

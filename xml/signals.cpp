@@ -5,10 +5,10 @@
 #endif
 
 #include "dom/dom_types.h"
+#include "dom/parse_errors.h"
 #include "dom/uri_rules.h"
 #include "dom/xml_rules.h"
 #include "runtime/exceptions.h"
-#include "xml/parse_errors.h"
 
 namespace velmora {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "xml/text_location.h"
+#include "dom/text_location.h"
 
 namespace velmora {
 

@@ -1,9 +1,9 @@
 #include "xml/subset_tokenizer.h"
 
 #include "dom/dom_exceptions.h"
+#include "dom/parse_errors.h"
 #include "dom/xml_rules.h"
 #include "xml/input_sources.h"
-#include "xml/parse_errors.h"
 
 namespace velmora {
 

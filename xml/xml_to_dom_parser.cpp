@@ -10,6 +10,7 @@
 #include "runtime/streams.h"
 #include "xml/doc_reader.h"
 #include "xml/input_sources.h"
+#include "xml/plain_document.h"
 #include "xml/utf_codecs.h"
 #include "xml/wf_test_handler.h"
 

@@ -11,6 +11,7 @@
 #include "dom/node_lists.h"
 #include "runtime/files.h"
 #include "tests/support/temp_folder.h"
+#include "xml/plain_document.h"
 #include "xml/xml_to_dom_parser.h"
 
 namespace velmora::testing {

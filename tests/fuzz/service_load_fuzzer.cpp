@@ -9,6 +9,7 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "xml/canonical_writer.h"
 #include "xml/dtd_validation_agent.h"
+#include "xml/plain_document.h"
 #include "xml/xml_to_dom_parser.h"
 #include "xpath/xpath_document.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "xml/parse_errors.h"
+#include "dom/parse_errors.h"
 
 namespace velmora::testing {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "dom/parse_errors.h"
 #include "runtime/streams.h"
 #include "xml/attr_value_tokenizer.h"
 #include "xml/doctype_decl_tokenizer.h"
-#include "xml/parse_errors.h"
 
 namespace velmora {
 namespace {

@@ -11,6 +11,7 @@
 #include "tests/support/temp_folder.h"
 #include "xml/dom_reader.h"
 #include "xml/input_sources.h"
+#include "xml/plain_document.h"
 #include "xml/resource_resolvers.h"
 #include "xml/utf_codecs.h"
 #include "xml/xml_to_dom_parser.h"

@@ -5,8 +5,8 @@
 #include <chrono>
 
 #include "dom/dom_exceptions.h"
+#include "dom/parse_errors.h"
 #include "tests/xml/parsed_document.h"
-#include "xml/parse_errors.h"
 
 namespace velmora::testing {
 namespace {

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <chrono>
 
+#include "dom/parse_errors.h"
 #include "dom/uri_rules.h"
 #include "runtime/exceptions.h"
 #include "runtime/streams.h"
 #include "tests/support/temp_folder.h"
 #include "tests/xml/signal_recorder.h"
-#include "xml/parse_errors.h"
 
 namespace velmora::testing {
 namespace {

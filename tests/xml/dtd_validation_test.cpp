@@ -5,10 +5,10 @@
 
 #include "dom/element.h"
 #include "dom/other_nodes.h"
+#include "dom/parse_errors.h"
 #include "dom/uri_rules.h"
 #include "tests/support/temp_folder.h"
 #include "tests/xml/parsed_document.h"
-#include "xml/parse_errors.h"
 
 namespace velmora::testing {
 namespace {

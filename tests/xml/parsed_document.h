@@ -8,6 +8,7 @@
 #include "dom/document.h"
 #include "xml/dom_builder.h"
 #include "xml/dtd_validation_agent.h"
+#include "xml/plain_document.h"
 #include "xml/resource_resolvers.h"
 #include "xml/xml_to_dom_parser.h"
 

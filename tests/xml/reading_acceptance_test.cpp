@@ -9,11 +9,12 @@
 
 #include "dom/document.h"
 #include "dom/other_nodes.h"
+#include "dom/parse_errors.h"
 #include "runtime/streams.h"
 #include "xml/dom_builder.h"
 #include "xml/dtd_validation_agent.h"
 #include "xml/error_texts.h"
-#include "xml/parse_errors.h"
+#include "xml/plain_document.h"
 #include "xml/resource_resolvers.h"
 #include "xml/xml_to_dom_parser.h"
 

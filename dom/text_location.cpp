@@ -1,4 +1,4 @@
-#include "xml/text_location.h"
+#include "dom/text_location.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "xml/parse_errors.h"
+#include "dom/parse_errors.h"
 
 namespace velmora {
 

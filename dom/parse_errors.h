@@ -1,10 +1,11 @@
 #pragma once
 // Error records: what the input layer found wrong in a document, where, and how badly.
+// They live with the object model, whose implementation object decides on them.
 
 #include <cstdint>
 #include <memory>
 
-#include "xml/text_location.h"
+#include "dom/text_location.h"
 
 namespace velmora {
 
