@@ -10,7 +10,7 @@
 #include "dom/uri_rules.h"
 #include "runtime/files.h"
 #include "runtime/text_file.h"
-#include "xml/error_texts.h"
+#include "xml/signals/error_texts.h"
 
 namespace velmora {
 

@@ -15,9 +15,9 @@
 #include "runtime/files.h"
 #include "runtime/streams.h"
 #include "tests/support/temp_folder.h"
-#include "xml/error_texts.h"
-#include "xml/plain_document.h"
-#include "xml/xml_to_dom_parser.h"
+#include "xml/parser/xml_to_dom_parser.h"
+#include "xml/signals/error_texts.h"
+#include "xml/validation/plain_document.h"
 #include "xpath/xpath_document.h"
 
 #ifndef _WIN32

@@ -12,11 +12,11 @@
 #include "dom/other_nodes.h"
 #include "dom/parse_errors.h"
 #include "runtime/exceptions.h"
-#include "xml/dom_builder.h"
-#include "xml/dom_reader.h"
-#include "xml/dtd_validation_agent.h"
-#include "xml/plain_document.h"
-#include "xml/xml_to_dom_parser.h"
+#include "xml/parser/dom_builder.h"
+#include "xml/parser/dom_reader.h"
+#include "xml/parser/xml_to_dom_parser.h"
+#include "xml/validation/dtd_validation_agent.h"
+#include "xml/validation/plain_document.h"
 #include "xpath/xpath_document.h"
 
 namespace velmora {

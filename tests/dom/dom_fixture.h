@@ -11,7 +11,7 @@
 #include "dom/element.h"
 #include "dom/other_nodes.h"
 #include "runtime/component.h"
-#include "xml/plain_document.h"
+#include "xml/validation/plain_document.h"
 
 namespace velmora::testing {
 

@@ -3,9 +3,9 @@
 #include "dom/uri_rules.h"
 #include "tests/dom/dom_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "xml/dtd_validation_agent.h"
-#include "xml/external_text.h"
-#include "xml/resource_resolvers.h"
+#include "xml/input/external_text.h"
+#include "xml/input/resource_resolvers.h"
+#include "xml/validation/dtd_validation_agent.h"
 
 namespace velmora::testing {
 namespace {

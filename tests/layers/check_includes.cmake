@@ -28,6 +28,13 @@ foreach(rule IN LISTS rules)
   endforeach()
 endforeach()
 
+# The XML input layer keeps its sources in one folder per concept (codecs/, input/, ...).
+file(GLOB loose "${ROOT}/xml/*.h" "${ROOT}/xml/*.cpp" "${ROOT}/xml/*.inc")
+foreach(source IN LISTS loose)
+  file(RELATIVE_PATH name "${ROOT}" "${source}")
+  string(APPEND violations "\n  ${name}: outside the concept folders of xml/")
+endforeach()
+
 if(violations)
-  message(FATAL_ERROR "Includes from a layer above:${violations}")
+  message(FATAL_ERROR "Layers broken:${violations}")
 endif()
