@@ -6,11 +6,11 @@
 #include "docservice/document_service.h"
 #include "dom/dom_exceptions.h"
 #include "dom/node_lists.h"
+#include "dom/parse_errors.h"
 #include "dom/uri_rules.h"
 #include "runtime/files.h"
 #include "runtime/text_file.h"
-#include "xml/error_texts.h"
-#include "xml/parse_errors.h"
+#include "xml/signals/error_texts.h"
 
 namespace velmora {
 

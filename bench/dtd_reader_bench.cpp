@@ -13,10 +13,11 @@
 
 #include "dom/document.h"
 #include "runtime/streams.h"
-#include "xml/dtd_reader.h"
-#include "xml/dtd_validation_agent.h"
-#include "xml/wf_test_handler.h"
-#include "xml/xml_to_dom_parser.h"
+#include "xml/dtd/dtd_reader.h"
+#include "xml/parser/xml_to_dom_parser.h"
+#include "xml/signals/wf_test_handler.h"
+#include "xml/validation/dtd_validation_agent.h"
+#include "xml/validation/plain_document.h"
 
 #if defined(VELMORA_WITH_LIBXML2)
 #include <libxml/parser.h>

@@ -13,6 +13,7 @@
 #include "dom/node_lists.h"
 #include "dom/other_nodes.h"
 #include "runtime/strings.h"
+#include "xml/validation/plain_document.h"
 
 namespace velmora {
 namespace {

@@ -15,9 +15,9 @@
 
 #include "dom/wide_string_builder.h"
 #include "runtime/streams.h"
-#include "xml/doc_reader.h"
-#include "xml/input_sources.h"
-#include "xml/wf_test_handler.h"
+#include "xml/input/input_sources.h"
+#include "xml/reader/doc_reader.h"
+#include "xml/signals/wf_test_handler.h"
 
 namespace velmora {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "dom/element.h"
-#include "xml/dom_builder.h"
-#include "xml/signals.h"
+#include "xml/parser/dom_builder.h"
+#include "xml/signals/signals.h"
 
 namespace velmora {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "xml/handlers.h"
+#include "xml/signals/handlers.h"
 
 namespace velmora {
 

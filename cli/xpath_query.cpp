@@ -4,9 +4,9 @@
 
 #include "dom/dom_implementation.h"
 #include "runtime/exceptions.h"
-#include "xml/dom_builder.h"
-#include "xml/dom_reader.h"
-#include "xml/xml_to_dom_parser.h"
+#include "xml/parser/dom_builder.h"
+#include "xml/parser/dom_reader.h"
+#include "xml/parser/xml_to_dom_parser.h"
 #include "xpath/node_paths.h"
 #include "xpath/number_text.h"
 #include "xpath/xpath_document.h"

@@ -2,13 +2,13 @@
 
 #include "dom/xml_rules.h"
 #include "runtime/streams.h"
-#include "xml/doc_reader.h"
-#include "xml/dom_reader.h"
-#include "xml/dtd_model_parser.h"
-#include "xml/input_sources.h"
-#include "xml/resource_resolvers.h"
-#include "xml/utf_codecs.h"
-#include "xml/wf_test_handler.h"
+#include "xml/codecs/utf_codecs.h"
+#include "xml/dtd/dtd_model_parser.h"
+#include "xml/input/input_sources.h"
+#include "xml/input/resource_resolvers.h"
+#include "xml/parser/dom_reader.h"
+#include "xml/reader/doc_reader.h"
+#include "xml/signals/wf_test_handler.h"
 
 namespace velmora {
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "xml/dtd_entity_expansion.h"
-#include "xml/handlers.h"
+#include "xml/dtd/dtd_entity_expansion.h"
+#include "xml/signals/handlers.h"
 
 namespace velmora {
 

@@ -15,9 +15,9 @@
 #include "runtime/files.h"
 #include "runtime/format.h"
 #include "runtime/streams.h"
-#include "xml/resource_resolvers.h"
-#include "xml/wf_test_handler.h"
-#include "xml/xml_to_dom_parser.h"
+#include "xml/input/resource_resolvers.h"
+#include "xml/parser/xml_to_dom_parser.h"
+#include "xml/signals/wf_test_handler.h"
 #include "xpath/xpath_document.h"
 
 namespace velmora {

@@ -10,7 +10,6 @@
 #include "dom/other_nodes.h"
 #include "dom/uri_rules.h"
 #include "dom/xml_rules.h"
-#include "xml/dtd_validation_agent.h"
 
 namespace velmora {
 
@@ -306,7 +305,7 @@ TDomNode* TDomCustomDocument::CopyShallow(TDomNode* node) {
     TDomElement* copy = source->namespaceAware()
                             ? new TDomElement(DocumentAs<TDomDocumentNS>(this),
                                               source->namespaceURI(), source->nodeName())
-                            : new TDomElement(DocumentAs<TDomDocument>(this), source->nodeName());
+                            : new TDomElement(PlainDocument(this), source->nodeName());
     // Only what the document said: defaulted attributes are not copied.
     for (TCustomOwnedNode* item : TDomNodeVector(source->attributeItems())) {
       auto* attr = static_cast<TDomAttr*>(item);
@@ -327,7 +326,7 @@ TDomNode* TDomCustomDocument::CopyShallow(TDomNode* node) {
     TDomAttr* copy = source->namespaceAware()
                          ? new TDomAttr(DocumentAs<TDomDocumentNS>(this), true, source->nodeName(),
                                         source->namespaceURI())
-                         : new TDomAttr(DocumentAs<TDomDocument>(this), true, source->nodeName());
+                         : new TDomAttr(PlainDocument(this), true, source->nodeName());
     copy->setNodeValue(source->nodeValue());
     return copy;
   }
@@ -563,98 +562,6 @@ void TDomCustomDocument::ClearContents(TFirstFailure& failures) noexcept {
 
 void TDomCustomDocument::DestroyContents(TFirstFailure& failures) noexcept {
   SweepNodes(failures);
-}
-
-TDomDocument::TDomDocument(TDomImplementation* implementation)
-    : TDomCustomDocument(implementation), FAgent(std::make_unique<TDtdValidationAgent>(this)) {}
-
-TDomElement* TDomDocument::getElementById(std::u16string_view id) const {
-  return FAgent->ElementById(id);
-}
-
-int TDomDocument::attributeType(std::u16string_view elementName, std::u16string_view attrName) {
-  return FAgent->AttributeType(elementName, attrName);
-}
-
-void TDomDocument::normalizeAttributeValue(std::u16string_view value, int attrType, int& errorCode,
-                                           WideString& result) {
-  FAgent->NormalizeAttributeValue(value, static_cast<TDtdAttrType>(attrType), errorCode, result);
-}
-
-TDomNode* TDomDocument::copyNode(TDomNode* node, bool deep) {
-  TDomNode* copy = TDomCustomDocument::copyNode(node, deep);
-  // Entity references are copied empty; the declarations fill them again, all in one
-  // operation with one expansion budget.
-  FAgent->ExpandEntityReferences(copy);
-  return copy;
-}
-
-bool TDomDocument::isWhitespaceInElementContent(const TDomText* textNode) const {
-  if (!textNode || textNode->fromCharacterReference() ||
-      !(textNode->data().empty() || conformsToS(textNode->data()))) {
-    return false;
-  }
-  const TDomNode* node = textNode->parentNode();
-  while (node && node->kind() == nkEntityReference) {
-    node = node->parentNode();
-  }
-  return IsElementNode(node) && FAgent->ContentType(node->nodeName()) == ctElementContent;
-}
-
-bool TDomDocument::refreshDefaultAttributes(TDomNode* node) {
-  TFirstFailure failures;
-  bool result = true;
-  for (TDomNode* n = node; n;) {
-    if (n->kind() == nkElement) {
-      auto* element = static_cast<TDomElement*>(n);
-      const TDomNodeVector attributes = element->attributeItems();
-      for (auto it = attributes.rbegin(); it != attributes.rend(); ++it) {
-        auto* attr = static_cast<TDomAttr*>(*it);
-        if (!attr->specified()) {
-          attr->Free(failures);
-        }
-      }
-      FAgent->AddDefaultAttributes(element);
-      result = result && !element->namespaceAware();
-    }
-    if (n->hasChildNodes()) {
-      n = n->firstChild();
-      continue;
-    }
-    while (n != node && !n->nextSibling()) {
-      n = n->parentNode();
-    }
-    n = n == node ? nullptr : n->nextSibling();
-  }
-  failures.Raise();
-  return result;
-}
-
-bool TDomDocument::refreshAllDefaultAttributes() {
-  TDomElement* element = documentElement();
-  return element ? refreshDefaultAttributes(element) : true;
-}
-
-void TDomDocument::dropIds(const TDomElement* element) {
-  FAgent->DropIds(element);
-}
-
-TDomDocument::~TDomDocument() = default;
-
-TDomNodeList* TDomDocument::getElementsByTagName(const WideString& name) {
-  for (const auto& list : FElementLists) {
-    if (static_cast<TDomElementsNodeList*>(list.get())->queryName() == name) {
-      return list.get();
-    }
-  }
-  FElementLists.push_back(std::make_unique<TDomElementsNodeList>(name, this));
-  return FElementLists.back().get();
-}
-
-void TDomDocument::hookBeforeClear() {
-  TDomCustomDocument::hookBeforeClear();
-  FElementLists.clear();
-  FAgent->Clear();
 }
 
 TDomDocumentNS::TDomDocumentNS(TDomImplementation* implementation)

@@ -16,8 +16,8 @@ namespace velmora {
 
 class TDomAttr;
 class TDomElement;
+class TDomExpressionEvaluator;
 class TDomText;
-class TDtdValidationAgent;
 
 // The kinds of documents, for checking which one a node belongs to without a cast.
 enum TDomDocumentFlavor : uint8_t { dfCustom, dfPlain, dfNamespaceAware };
@@ -108,6 +108,10 @@ public:
   virtual void doNodeInserted(TDomNode* node);
   virtual void doNodeRemoving(TDomNode* node);
 
+  // What runs the evaluateTo* shortcuts of this document's nodes; none for a document that
+  // runs no expressions.
+  virtual const TDomExpressionEvaluator* expressionEvaluator() const { return nullptr; }
+
   // Grows with every change of a child list in this document and of an element's name:
   // what live lists compare to know whether their matches still hold.
   uint64_t treeVersion() const { return FTreeVersion; }
@@ -174,41 +178,6 @@ private:
   uint8_t FXmlStandalone = 2;
 };
 
-// A document with DOM Level 1 names, and a validation agent that knows what its document
-// type declaration says.
-class TDomDocument : public TDomCustomDocument {
-public:
-  static constexpr TDomDocumentFlavor kFlavor = dfPlain;
-  TDomDocumentFlavor flavor() const override { return dfPlain; }
-  explicit TDomDocument(TDomImplementation* implementation = nullptr);
-  const char* ClassName() const override { return "TDomDocument"; }
-  TDomNodeList* getElementsByTagName(const WideString& name);
-
-  TDtdValidationAgent& validationAgent() { return *FAgent; }
-  TDomElement* getElementById(std::u16string_view id) const override;
-  int attributeType(std::u16string_view elementName, std::u16string_view attrName) override;
-  void normalizeAttributeValue(std::u16string_view value, int attrType, int& errorCode,
-                               WideString& result) override;
-  // Copies as every document does, and expands each copied entity reference.
-  TDomNode* copyNode(TDomNode* node, bool deep) override;
-  // White space (or nothing) not from a character reference, in an element whose declared
-  // content is element content.
-  bool isWhitespaceInElementContent(const TDomText* textNode) const override;
-  // Frees the defaulted attributes of node's elements and adds the declared defaults; true
-  // when every element got them (namespace-aware elements do not).
-  bool refreshDefaultAttributes(TDomNode* node);
-  bool refreshAllDefaultAttributes();
-  void dropIds(const TDomElement* element) override;
-
-protected:
-  ~TDomDocument() override;
-  void hookBeforeClear() override;
-
-private:
-  std::vector<std::unique_ptr<TDomNodeList>> FElementLists;
-  std::unique_ptr<TDtdValidationAgent> FAgent;
-};
-
 // A namespace-aware document.
 class TDomDocumentNS : public TDomCustomDocument {
 public:
@@ -252,6 +221,15 @@ template <class TDocument> TDocument* DocumentAs(TDomCustomDocument* document) {
     throw EInvalidCast("Ungültige Typumwandlung");
   }
   return static_cast<TDocument*>(document);
+}
+
+// document as one with DOM Level 1 names (TDomDocument, which lives with the document
+// type's model); EInvalidCast otherwise, as DocumentAs.
+inline TDomCustomDocument* PlainDocument(TDomCustomDocument* document) {
+  if (!document || document->flavor() != dfPlain) {
+    throw EInvalidCast("Ungültige Typumwandlung");
+  }
+  return document;
 }
 
 } // namespace velmora

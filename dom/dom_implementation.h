@@ -105,12 +105,6 @@ public:
   // "No resource resolver assigned to DOM implementation.".
   std::unique_ptr<TStream> resolveResource(std::u16string_view baseURI, WideString& publicId,
                                            WideString& systemId);
-  // Reads an external parsed entity or external subset into text. errorCode 0 when it
-  // worked, else the parse-error kind (148 no resource, 147 unknown encoding, 45 encoding
-  // error, 69 bad declaration, 151 other version, 150 undecodable text) and an empty text.
-  void loadExternalText(std::u16string_view baseURI, WideString publicId, int& errorCode,
-                        WideString& text, WideString systemId);
-
   // Called by the documents as they come and go.
   void registerDocument(TDomCustomDocument* document);
   void unregisterDocument(TDomCustomDocument* document);

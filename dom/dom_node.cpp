@@ -5,6 +5,7 @@
 #include "dom/document.h"
 #include "dom/dom_arena.h"
 #include "dom/element.h"
+#include "dom/expression_evaluator.h"
 #include "dom/other_nodes.h"
 #include "dom/rare_parts.h"
 #include "dom/uri_rules.h"
@@ -611,6 +612,35 @@ bool TDomNode::isSupported(std::u16string_view feature, std::u16string_view vers
   const bool xml = feature.size() == 3 && (feature[0] | 0x20) == 'x' &&
                    (feature[1] | 0x20) == 'm' && (feature[2] | 0x20) == 'l';
   return xml && (version.empty() || version == u"1.0" || version == u"2.0");
+}
+
+namespace {
+
+const TDomExpressionEvaluator& EvaluatorFor(const TDomNode* node) {
+  const TDomCustomDocument* document = node->referenceDocument();
+  const TDomExpressionEvaluator* evaluator = document ? document->expressionEvaluator() : nullptr;
+  if (!evaluator) {
+    throw ENot_Supported_Err(dom_messages::kNotSupported);
+  }
+  return *evaluator;
+}
+
+} // namespace
+
+bool TDomNode::evaluateToBoolean(const WideString& expression) {
+  return EvaluatorFor(this).ToBoolean(this, expression);
+}
+
+double TDomNode::evaluateToNumber(const WideString& expression) {
+  return EvaluatorFor(this).ToNumber(this, expression);
+}
+
+TDomNode* TDomNode::evaluateToNode(const WideString& expression) {
+  return EvaluatorFor(this).ToNode(this, expression);
+}
+
+WideString TDomNode::evaluateToString(const WideString& expression) {
+  return EvaluatorFor(this).ToString(this, expression);
 }
 
 void TDomNode::hookAfterInsert(TCustomOwnedNode* node) {

@@ -154,8 +154,9 @@ public:
 
   // expression evaluated with this node as context node, read as a Boolean, a number, the
   // first node (none for a namespace node, which would not outlive the call) or a string.
-  // An expression that fails gives false, NaN, none or the empty string; a node outside an
-  // XPath document raises ENot_Supported_Err. Defined beside the expression object.
+  // An expression that fails gives false, NaN, none or the empty string; a node outside a
+  // document that runs expressions (one with an expression evaluator) raises
+  // ENot_Supported_Err.
   bool evaluateToBoolean(const WideString& expression);
   double evaluateToNumber(const WideString& expression);
   TDomNode* evaluateToNode(const WideString& expression);

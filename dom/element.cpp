@@ -114,8 +114,8 @@ struct TDomElement::TListCaches : TRareExtra {
   std::vector<std::unique_ptr<TDomElementsNodeListNS>> ByNameNS;
 };
 
-TDomAttr::TDomAttr(TDomDocument* document, bool specified, std::u16string_view name)
-    : TDomValueNode(document) {
+TDomAttr::TDomAttr(TDomCustomDocument* document, bool specified, std::u16string_view name)
+    : TDomValueNode(PlainDocument(document)) {
   setKind(nkAttribute);
   SetFlag(kSpecified, specified);
   SetName(CheckedPlainName(document, name));
@@ -247,7 +247,8 @@ void TDomAttr::BeforeDestruction(bool ownerGoes, TFirstFailure& failures) noexce
   }
 }
 
-TDomElement::TDomElement(TDomDocument* document, std::u16string_view tagName) : TDomNode(document) {
+TDomElement::TDomElement(TDomCustomDocument* document, std::u16string_view tagName)
+    : TDomNode(PlainDocument(document)) {
   setKind(nkElement);
   FName = TDomRegion::RefOf(CheckedPlainName(document, tagName));
 }
@@ -515,7 +516,7 @@ TDomAttr* TDomElement::setAttribute(std::u16string_view name, std::u16string_vie
     existing->setNodeValue(value);
     return nullptr;
   }
-  TDomDocument* document = DocumentAs<TDomDocument>(referenceDocument());
+  TDomCustomDocument* document = PlainDocument(referenceDocument());
   TDomArena::Expect(document->arena());
   auto* attr = new TDomAttr(document, true, name);
   attr->takeValue(value);

@@ -11,13 +11,12 @@
 
 namespace velmora {
 
-class TDomDocument;
 class TDomDocumentNS;
 
 class TDomAttr : public TDomValueNode {
 public:
   // A plain attribute; name must be an XML Name.
-  TDomAttr(TDomDocument* document, bool specified, std::u16string_view name);
+  TDomAttr(TDomCustomDocument* document, bool specified, std::u16string_view name);
   // A namespace-aware attribute, with the namespace checks.
   TDomAttr(TDomDocumentNS* document, bool specified, std::u16string_view qualifiedName,
            std::u16string_view namespaceURI);
@@ -81,7 +80,7 @@ private:
 class TDomElement : public TDomNode {
 public:
   // A plain element; tagName must be an XML Name.
-  TDomElement(TDomDocument* document, std::u16string_view tagName);
+  TDomElement(TDomCustomDocument* document, std::u16string_view tagName);
   // A namespace-aware element, with the namespace checks.
   TDomElement(TDomDocumentNS* document, std::u16string_view namespaceURI,
               std::u16string_view qualifiedName);

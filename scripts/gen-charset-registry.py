@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Writes xml/charset_registry.inc: the names of every MIB number of the IANA
+"""Writes xml/codecs/charset_registry.inc: the names of every MIB number of the IANA
 character-set registry in the ranges 3-106, 109-112, 1000-1015, 2000-2101 and 2250-2259,
 registered name first, then its aliases in registry order.
 
 The source is a copy of the registry in its XML form; Debian's libi18n-charset-perl ships
 one inside I18N/Charset.pm (install it for development only). Run from the repository root:
-    scripts/gen-charset-registry.py /usr/share/perl5/I18N/Charset.pm > xml/charset_registry.inc
+    scripts/gen-charset-registry.py /usr/share/perl5/I18N/Charset.pm > xml/codecs/charset_registry.inc
 
 The program follows the registry's older edition: the rows below replace what the newer
 copy says, and the "cs" aliases that the registry later gave to every entry without one

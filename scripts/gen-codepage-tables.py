@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Writes xml/code_page_tables.inc: the decoding table (256 code units) of every
+"""Writes xml/codecs/code_page_tables.inc: the decoding table (256 code units) of every
 single-byte code page the codecs know.
 
 The published mappings come from Python's codec tables (which derive from the Unicode
 consortium's and Microsoft's mapping files); the rules below then fix the positions where
 this program's code pages differ from them. U+FFFF marks a byte the code page leaves
 undefined. Run from the repository root:
-    scripts/gen-codepage-tables.py > xml/code_page_tables.inc
+    scripts/gen-codepage-tables.py > xml/codecs/code_page_tables.inc
 """
 import sys
 

@@ -7,6 +7,7 @@
 #include "dom/document.h"
 #include "dom/element.h"
 #include "dom/xml_rules.h"
+#include "xml/validation/plain_document.h"
 #include "xpath/core_function_procs.h"
 #include "xpath/function_arguments.h"
 

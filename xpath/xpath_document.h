@@ -24,6 +24,8 @@ public:
   int attributeType(std::u16string_view elementName, std::u16string_view attrName) final;
   void normalizeAttributeValue(std::u16string_view value, int attrType, int& errorCode,
                                WideString& result) final;
+  // Runs the evaluateTo* shortcuts of this document's nodes through expression objects.
+  const TDomExpressionEvaluator* expressionEvaluator() const override;
   // Whether attr's string value (its normalized value) is its value as it stands.
   static bool keepsAttributeValue(const TDomAttr* attr);
 

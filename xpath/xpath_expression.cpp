@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "dom/dom_node.h"
+#include "dom/expression_evaluator.h"
 #include "runtime/exceptions.h"
 #include "xpath/node_set_result.h"
 #include "xpath/xpath_document.h"
@@ -141,33 +142,39 @@ template <class TRead> auto EvaluateOn(TDomNode* node, const WideString& express
   return read(*query);
 }
 
+class TXPathShortcuts final : public TDomExpressionEvaluator {
+public:
+  bool ToBoolean(TDomNode* context, const WideString& expression) const override {
+    return EvaluateOn(context, expression, [](const TXPathExpression& query) {
+      return query.AsBoolean();
+    });
+  }
+  double ToNumber(TDomNode* context, const WideString& expression) const override {
+    return EvaluateOn(context, expression, [](const TXPathExpression& query) {
+      return query.AsNumber();
+    });
+  }
+  TDomNode* ToNode(TDomNode* context, const WideString& expression) const override {
+    return EvaluateOn(context, expression, [](const TXPathExpression& query) -> TDomNode* {
+      TDomNode* node = query.ResultNode(0);
+      // A namespace node goes with the expression object: handing it out would leave the
+      // caller a freed node.
+      return node && node->nodeType() == nkXPathNamespace ? nullptr : node;
+    });
+  }
+  WideString ToString(TDomNode* context, const WideString& expression) const override {
+    return EvaluateOn(context, expression, [](const TXPathExpression& query) {
+      return query.AsWideString();
+    });
+  }
+};
+
 } // namespace
 
-bool TDomNode::evaluateToBoolean(const WideString& expression) {
-  return EvaluateOn(this, expression, [](const TXPathExpression& query) {
-    return query.AsBoolean();
-  });
-}
-
-double TDomNode::evaluateToNumber(const WideString& expression) {
-  return EvaluateOn(this, expression, [](const TXPathExpression& query) {
-    return query.AsNumber();
-  });
-}
-
-TDomNode* TDomNode::evaluateToNode(const WideString& expression) {
-  return EvaluateOn(this, expression, [](const TXPathExpression& query) -> TDomNode* {
-    TDomNode* node = query.ResultNode(0);
-    // A namespace node goes with the expression object: handing it out would leave the
-    // caller a freed node.
-    return node && node->nodeType() == nkXPathNamespace ? nullptr : node;
-  });
-}
-
-WideString TDomNode::evaluateToString(const WideString& expression) {
-  return EvaluateOn(this, expression, [](const TXPathExpression& query) {
-    return query.AsWideString();
-  });
+const TDomExpressionEvaluator* TDomDocumentXPath::expressionEvaluator() const {
+  // Holds no state: one for every document.
+  static const TXPathShortcuts shortcuts;
+  return &shortcuts;
 }
 
 } // namespace velmora

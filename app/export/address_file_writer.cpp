@@ -4,7 +4,7 @@
 #include "runtime/numbers.h"
 #include "runtime/text_file.h"
 #include "toolkit/string_toolkit.h"
-#include "xml/windows1252_text.h"
+#include "xml/codecs/windows1252_text.h"
 
 namespace velmora {
 

@@ -11,7 +11,8 @@
 #include "dom/node_lists.h"
 #include "runtime/files.h"
 #include "tests/support/temp_folder.h"
-#include "xml/xml_to_dom_parser.h"
+#include "xml/parser/xml_to_dom_parser.h"
+#include "xml/validation/plain_document.h"
 
 namespace velmora::testing {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "cli/xml_tool.h"
 #include "dom/document.h"
-#include "xml/xml_to_dom_parser.h"
+#include "xml/parser/xml_to_dom_parser.h"
 
 namespace velmora::testing {
 namespace {

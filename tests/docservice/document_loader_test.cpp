@@ -10,13 +10,14 @@
 #include "dom/element.h"
 #include "dom/node_lists.h"
 #include "dom/other_nodes.h"
+#include "dom/parse_errors.h"
 #include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "runtime/streams.h"
 #include "tests/support/temp_folder.h"
-#include "xml/error_texts.h"
-#include "xml/parse_errors.h"
-#include "xml/xml_to_dom_parser.h"
+#include "xml/parser/xml_to_dom_parser.h"
+#include "xml/signals/error_texts.h"
+#include "xml/validation/plain_document.h"
 #include "xpath/xpath_document.h"
 
 #ifndef _WIN32

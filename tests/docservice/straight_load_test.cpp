@@ -10,12 +10,13 @@
 #include "docservice/document_service.h"
 #include "dom/element.h"
 #include "dom/other_nodes.h"
+#include "dom/parse_errors.h"
 #include "runtime/exceptions.h"
-#include "xml/dom_builder.h"
-#include "xml/dom_reader.h"
-#include "xml/dtd_validation_agent.h"
-#include "xml/parse_errors.h"
-#include "xml/xml_to_dom_parser.h"
+#include "xml/parser/dom_builder.h"
+#include "xml/parser/dom_reader.h"
+#include "xml/parser/xml_to_dom_parser.h"
+#include "xml/validation/dtd_validation_agent.h"
+#include "xml/validation/plain_document.h"
 #include "xpath/xpath_document.h"
 
 namespace velmora {

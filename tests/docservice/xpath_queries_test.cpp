@@ -7,6 +7,7 @@
 #include "dom/dom_exceptions.h"
 #include "dom/element.h"
 #include "dom/node_lists.h"
+#include "xml/validation/plain_document.h"
 #include "xpath/xpath_document.h"
 
 namespace velmora {

@@ -9,6 +9,7 @@
 #include "dom/dom_arena.h"
 #include "dom/node_lists.h"
 #include "tests/dom/dom_fixture.h"
+#include "xml/validation/plain_document.h"
 
 namespace velmora::testing {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "dom/node_lists.h"
 #include "tests/dom/dom_fixture.h"
+#include "xml/validation/plain_document.h"
 
 namespace velmora::testing {
 namespace {

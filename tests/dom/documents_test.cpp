@@ -1,6 +1,7 @@
 #include "dom/dom_implementation.h"
 #include "dom/node_lists.h"
 #include "tests/dom/dom_fixture.h"
+#include "xml/validation/plain_document.h"
 
 namespace velmora::testing {
 namespace {

@@ -11,6 +11,7 @@
 #include "dom/element.h"
 #include "dom/other_nodes.h"
 #include "runtime/component.h"
+#include "xml/validation/plain_document.h"
 
 namespace velmora::testing {
 

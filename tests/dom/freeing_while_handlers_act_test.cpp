@@ -10,6 +10,7 @@
 #include "dom/dom_arena.h"
 #include "dom/element.h"
 #include "dom/other_nodes.h"
+#include "xml/validation/plain_document.h"
 #include "xpath/xpath_document.h"
 
 namespace velmora::testing {

@@ -1,10 +1,11 @@
 #include "dom/dom_implementation.h"
+#include "dom/parse_errors.h"
 #include "dom/uri_rules.h"
 #include "tests/dom/dom_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "xml/dtd_validation_agent.h"
-#include "xml/parse_errors.h"
-#include "xml/resource_resolvers.h"
+#include "xml/input/external_text.h"
+#include "xml/input/resource_resolvers.h"
+#include "xml/validation/dtd_validation_agent.h"
 
 namespace velmora::testing {
 namespace {
@@ -53,7 +54,7 @@ protected:
     FFolder.WriteFile(name, bytes);
     int code = -1;
     WideString text = u"junk";
-    FImplementation->loadExternalText(NarrowToWide(fileNameToUri(FFolder.File(name))), u"", code,
+    LoadExternalText(*FImplementation, NarrowToWide(fileNameToUri(FFolder.File(name))), u"", code,
                                       text, u"");
     return {code, text};
   }
@@ -87,7 +88,7 @@ TEST_F(ExternalTextTest, ReadsEntitiesWithTheirTextDeclarations) {
   EXPECT_EQ(broken.second, u"");
   int code = -1;
   WideString text;
-  FImplementation->loadExternalText(u"", u"", code, text,
+  LoadExternalText(*FImplementation, u"", u"", code, text,
                                     NarrowToWide(fileNameToUri(FFolder.File("missing.ent"))));
   EXPECT_EQ(code, ekResourceNotFound);
 }

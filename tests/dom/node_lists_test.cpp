@@ -1,6 +1,7 @@
 #include "dom/node_lists.h"
 #include "dom/owner_named_node_map.h"
 #include "tests/dom/dom_fixture.h"
+#include "xml/validation/plain_document.h"
 
 namespace velmora::testing {
 namespace {

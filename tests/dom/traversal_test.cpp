@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include "tests/dom/dom_fixture.h"
+#include "xml/validation/plain_document.h"
 
 namespace velmora::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "xml/single_byte_codecs.h"
-#include "xml/utf_codecs.h"
+#include "xml/codecs/single_byte_codecs.h"
+#include "xml/codecs/utf_codecs.h"
 
 namespace velmora::fuzz {
 namespace {

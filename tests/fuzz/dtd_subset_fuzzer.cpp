@@ -3,8 +3,8 @@
 // the standalone value of the document; the rest is the subset's bytes.
 
 #include "tests/fuzz/fuzz_support.h"
-#include "xml/dtd_model.h"
-#include "xml/dtd_model_parser.h"
+#include "xml/dtd/dtd_model.h"
+#include "xml/dtd/dtd_model_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace velmora;

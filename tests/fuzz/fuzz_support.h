@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "runtime/strings.h"
-#include "xml/resource_resolvers.h"
+#include "xml/input/resource_resolvers.h"
 
 namespace velmora::fuzz {
 

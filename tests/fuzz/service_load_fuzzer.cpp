@@ -7,9 +7,10 @@
 #include "dom/document.h"
 #include "dom/node_lists.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "xml/canonical_writer.h"
-#include "xml/dtd_validation_agent.h"
-#include "xml/xml_to_dom_parser.h"
+#include "xml/canonical/canonical_writer.h"
+#include "xml/parser/xml_to_dom_parser.h"
+#include "xml/validation/dtd_validation_agent.h"
+#include "xml/validation/plain_document.h"
 #include "xpath/xpath_document.h"
 
 namespace velmora::fuzz {

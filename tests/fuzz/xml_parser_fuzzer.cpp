@@ -5,10 +5,11 @@
 
 #include "dom/document.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "xml/canonical_writer.h"
-#include "xml/dom_builder.h"
-#include "xml/dtd_validation_agent.h"
-#include "xml/xml_to_dom_parser.h"
+#include "xml/canonical/canonical_writer.h"
+#include "xml/parser/dom_builder.h"
+#include "xml/parser/xml_to_dom_parser.h"
+#include "xml/validation/dtd_validation_agent.h"
+#include "xml/validation/plain_document.h"
 
 namespace velmora::fuzz {
 namespace {

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "dom/document.h"
-#include "xml/dom_builder.h"
-#include "xml/dtd_validation_agent.h"
-#include "xml/resource_resolvers.h"
-#include "xml/xml_to_dom_parser.h"
+#include "xml/input/resource_resolvers.h"
+#include "xml/parser/dom_builder.h"
+#include "xml/parser/xml_to_dom_parser.h"
+#include "xml/validation/dtd_validation_agent.h"
+#include "xml/validation/plain_document.h"
 
 namespace velmora::testing {
 

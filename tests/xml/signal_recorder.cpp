@@ -1,9 +1,9 @@
 #include "tests/xml/signal_recorder.h"
 
 #include "runtime/streams.h"
-#include "xml/dtd_reader.h"
-#include "xml/dtd_signals.h"
-#include "xml/resource_resolvers.h"
+#include "xml/dtd/dtd_reader.h"
+#include "xml/dtd/dtd_signals.h"
+#include "xml/input/resource_resolvers.h"
 
 namespace velmora::testing {
 

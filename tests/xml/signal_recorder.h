@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "runtime/strings.h"
-#include "xml/doc_reader.h"
-#include "xml/input_sources.h"
-#include "xml/wf_test_handler.h"
+#include "xml/input/input_sources.h"
+#include "xml/reader/doc_reader.h"
+#include "xml/signals/wf_test_handler.h"
 
 namespace velmora::testing {
 

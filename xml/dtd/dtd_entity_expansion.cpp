@@ -1,0 +1,269 @@
+#include "xml/dtd/dtd_entity_expansion.h"
+
+#include "dom/dom_exceptions.h"
+#include "dom/dom_implementation.h"
+#include "dom/parse_errors.h"
+#include "dom/uri_rules.h"
+#include "dom/xml_rules.h"
+#include "xml/input/external_text.h"
+
+namespace velmora {
+
+bool IsWarningKind(int kind) {
+  return SeverityOf(kind) == svWarning;
+}
+
+bool IsPlainReplacementText(std::u16string_view text) {
+  for (const char16_t c : text) {
+    if (c == u'<' || c == u'&' || c == u']' || !isXmlCharUnit(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+WideString EscapedAttributeValue(std::u16string_view value) {
+  WideString out;
+  out.reserve(value.size());
+  for (const char16_t c : value) {
+    switch (c) {
+    case u'\t':
+      out += u"&#x9;";
+      break;
+    case u'\n':
+      out += u"&#xA;";
+      break;
+    case u'\r':
+      out += u"&#xD;";
+      break;
+    case u'"':
+      out += u"&quot;";
+      break;
+    case u'&':
+      out += u"&amp;";
+      break;
+    case u'<':
+      out += u"&lt;";
+      break;
+    default:
+      out += c;
+    }
+  }
+  return out;
+}
+
+TDtdEntityExpansion::TBudgetScope::TBudgetScope(TDtdEntityExpansion& expansion)
+    : FExpansion(expansion), FOwn(expansion.FBudget == nullptr) {
+  if (FOwn) {
+    expansion.FBudget = &FBudget;
+    expansion.FFailureClue.clear();
+  }
+}
+
+TDtdEntityExpansion::TBudgetScope::~TBudgetScope() {
+  if (FOwn) {
+    FExpansion.FBudget = nullptr;
+  }
+}
+
+bool TDtdEntityExpansion::Charge(size_t units, size_t nodes) {
+  return FBudget->ChargeUnits(units) && FBudget->ChargeNodes(nodes);
+}
+
+int TDtdEntityExpansion::LimitReached() {
+  FFailureClue = WideString(TExpansionBudget::kExpansionLimitClue);
+  return ekRecursiveEntity;
+}
+
+TDtdAttrType TDtdEntityExpansion::AttributeType(std::u16string_view elementType,
+                                                std::u16string_view attrName) const {
+  const TDtdAttributeDecl* decl = FModel.FindAttributeDecl(elementType, attrName);
+  return decl ? decl->AttrType() : atCData;
+}
+
+void TDtdEntityExpansion::LoadExternalEntity(TDtdOrigin origin, std::u16string_view baseUri,
+                                             int& errorKind, WideString& text,
+                                             const WideString& systemId,
+                                             const WideString& publicId) {
+  text.clear();
+  TDomImplementation* implementation = Implementation();
+  if (!implementation) {
+    errorKind = ekResourceNotFound;
+    return;
+  }
+  WideString resolved;
+  if (!resolveUri(baseUri, systemId, resolved)) {
+    resolved = systemId;
+  }
+  const WideString& base =
+      origin == orExternal ? FModel.ExtSubsetSystemId() : FModel.IntSubsetSystemId();
+  try {
+    LoadExternalText(*implementation, base, publicId, errorKind, text, resolved);
+  } catch (const ENot_Found_Err&) {
+    errorKind = ekResourceNotFound; // no resolver: nothing can be opened
+    text.clear();
+  }
+}
+
+int TDtdEntityExpansion::ResolveEntity(TDtdEntityDecl& decl) {
+  return decl.Resolve([this](TDtdOrigin origin, std::u16string_view baseUri, int& errorKind,
+                             WideString& loaded, const WideString& systemId,
+                             const WideString& publicId) {
+    LoadExternalEntity(origin, baseUri, errorKind, loaded, systemId, publicId);
+  });
+}
+
+int TDtdEntityExpansion::GetReplacementText(std::u16string_view name, WideString& text,
+                                            uint64_t& key, bool& isExternal) {
+  text.clear();
+  TDtdEntityDecl* decl = FModel.FindEntityDecl(name);
+  if (!decl) {
+    return StandaloneRulesApply() ? ekUndeclaredEntityWf : ekUndeclaredEntity;
+  }
+  isExternal = decl->IsExternal();
+  key = decl->Key();
+  const int kind = ResolveEntity(*decl);
+  if (!IsWarningKind(kind)) {
+    return kind;
+  }
+  if (!decl->CheckRecursion()) {
+    return ekRecursiveEntity;
+  }
+  text = decl->ReplacementText();
+  if (decl->Origin() == orExternal && StandaloneRulesApply()) {
+    return ekExternalEntityInStandalone;
+  }
+  return ekNone;
+}
+
+void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& result, int& errorKind,
+                                      uint64_t declKey) {
+  TBudgetScope scope(*this);
+  errorKind = ekNone;
+  result.clear();
+  const auto fail = [&](int kind) {
+    errorKind = kind;
+    result.clear();
+  };
+  // The texts being expanded, innermost last: a replacement text refers to the entity
+  // declaration, which stays while the value is expanded.
+  struct TFrame {
+    std::u16string_view Text;
+    size_t Position;
+  };
+  std::vector<TFrame> open{{text, 0}};
+  while (!open.empty()) {
+    const std::u16string_view current = open.back().Text;
+    size_t i = open.back().Position;
+    const size_t start = i;
+    for (; i < current.size() && current[i] != u'&'; ++i) {
+      const char16_t c = current[i];
+      if (c == u'<') {
+        return fail(ekLessThanInAttributeValue);
+      }
+      if (!isXmlCharUnit(c)) {
+        return fail(ekInvalidCharInAttributeValue);
+      }
+      result += isWhiteSpaceChar(c) ? u' ' : c;
+    }
+    if (!Charge(i - start, 0)) {
+      return fail(LimitReached());
+    }
+    if (i == current.size()) {
+      open.pop_back();
+      continue;
+    }
+    const bool charRef = i + 1 < current.size() && current[i + 1] == u'#';
+    const size_t semicolon = current.find(u';', i);
+    if (semicolon == std::u16string_view::npos) {
+      return fail(charRef ? ekCharRefWithoutSemicolon : ekEntityRefWithoutSemicolon);
+    }
+    open.back().Position = semicolon + 1;
+    if (charRef) {
+      try {
+        result += charRefText(current.substr(i, semicolon - i + 1));
+      } catch (const EConvertError&) {
+        return fail(ekInvalidCharRef);
+      }
+      continue;
+    }
+    const std::u16string_view name = current.substr(i + 1, semicolon - i - 1);
+    if (name.empty()) {
+      return fail(ekMissingEntityName);
+    }
+    if (!conformsToName(name)) {
+      return fail(ekInvalidEntityName);
+    }
+    const TDtdEntityDecl* decl = FModel.FindEntityDecl(name);
+    // Refused before anything is loaded: a value never holds a file's text.
+    if (decl && decl->IsExternal()) {
+      return fail(ekExternalEntityInAttribute);
+    }
+    WideString ignored;
+    uint64_t key = 0;
+    bool isExternal = false;
+    const int kind = GetReplacementText(name, ignored, key, isExternal);
+    errorKind = kind;
+    if (!IsWarningKind(kind)) {
+      return fail(kind);
+    }
+    const std::u16string_view replacement = decl->ReplacementText();
+    if (replacement.find(u'<') != std::u16string_view::npos) {
+      return fail(ekLessThanInAttributeValue);
+    }
+    if (declKey != 0 && key > declKey) {
+      return fail(StandaloneRulesApply() ? ekEntityDeclaredLaterWf : ekEntityDeclaredLater);
+    }
+    if (open.size() > TExpansionBudget::kMaxDepth) {
+      return fail(LimitReached());
+    }
+    open.push_back({replacement, 0});
+  }
+}
+
+void TDtdEntityExpansion::NormalizeAttributeValue(std::u16string_view value, TDtdAttrType attrType,
+                                                  int& errorKind, WideString& result) {
+  ExpandValue(value, result, errorKind, 0);
+  if (attrType != atCData && IsWarningKind(errorKind)) {
+    result = collapseSpaces(result);
+  }
+}
+
+void TDtdEntityExpansion::NormalizeDefaultValue(const TDtdAttributeDecl* attrDecl,
+                                                WideString& result, int& errorKind) {
+  // Every element of the type asks for it: it is worked out once per state of the model.
+  TDtdAttributeDecl::TNormalizedDefault& cached = attrDecl->NormalizedDefault();
+  if (cached.Stamp != FModel.Generation()) {
+    ExpandValue(attrDecl->DefaultValue(), cached.Value, cached.ErrorKind, attrDecl->Key());
+    if (attrDecl->AttrType() != atCData && IsWarningKind(cached.ErrorKind)) {
+      cached.Value = collapseSpaces(cached.Value);
+    }
+    // Expanding may have loaded nothing, but the stamp is read after it all the same.
+    cached.Stamp = FModel.Generation();
+  }
+  result = cached.Value;
+  errorKind = cached.ErrorKind;
+}
+
+bool TDtdEntityExpansion::CheckDefaultValues(
+    const std::function<bool(int, TDtdAttributeDecl*)>& report) {
+  const TDtdNamedObjectMap& collections = FModel.AttListDecls();
+  for (int i = 0; i < collections.Count(); ++i) {
+    const auto* collection = static_cast<TDtdAttDeclCollection*>(collections.Item(i));
+    for (int j = 0; j < collection->Count(); ++j) {
+      TDtdAttributeDecl* decl = collection->Item(j);
+      if (decl->DefaultKind() != dfValue && decl->DefaultKind() != dfFixed) {
+        continue;
+      }
+      WideString value;
+      int kind = ekNone;
+      NormalizeDefaultValue(decl, value, kind);
+      if (!IsWarningKind(kind) && !report(kind, decl)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+} // namespace velmora

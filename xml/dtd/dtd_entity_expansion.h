@@ -1,0 +1,106 @@
+#pragma once
+// What a DTD model says about the entities and attribute values of a document, whoever
+// holds the document: the replacement text of a general entity (loading an external one),
+// attribute values normalized as literals of their declared type, and declared defaults.
+// The validation agent of a parsed document builds on it, and so does the load that expands
+// a document on its way into an XPath document, which has no parsed document to ask.
+//
+// Every expansion has a budget (TExpansionBudget): an operation that would produce more
+// ends with ekRecursiveEntity and FailureClue() tells why.
+
+#include <functional>
+#include <string_view>
+
+#include "xml/dtd/dtd_model.h"
+#include "xml/dtd/expansion_budget.h"
+
+namespace velmora {
+
+class TDomImplementation;
+
+// value as an attribute-value literal that normalizes to itself: TAB, LF, CR, '"', '&'
+// and '<' as references.
+WideString EscapedAttributeValue(std::u16string_view value);
+
+// Replacement text that is one text as it stands: no markup, no references, nothing a parse
+// could refuse.
+bool IsPlainReplacementText(std::u16string_view text);
+
+// Whether an error kind lets reading go on as it is: none, or a warning.
+bool IsWarningKind(int kind);
+
+class TDtdEntityExpansion {
+public:
+  TDtdEntityExpansion() = default;
+  TDtdEntityExpansion(const TDtdEntityExpansion&) = delete;
+  TDtdEntityExpansion& operator=(const TDtdEntityExpansion&) = delete;
+  virtual ~TDtdEntityExpansion() = default;
+
+  TDtdModel& DtdModel() { return FModel; }
+  const TDtdModel& DtdModel() const { return FModel; }
+
+  // The replacement text of a general entity, loading an external one; the error kind.
+  virtual int GetReplacementText(std::u16string_view name, WideString& text, uint64_t& key,
+                                 bool& isExternal);
+  // atCData for an undeclared attribute.
+  virtual TDtdAttrType AttributeType(std::u16string_view elementType,
+                                     std::u16string_view attrName) const;
+  // value as an attribute-value literal of attrType: references resolved, white space as
+  // spaces, and for every type but CDATA collapsed. errorKind 0 (or a warning) when it
+  // worked, else the kind and an empty result.
+  virtual void NormalizeAttributeValue(std::u16string_view value, TDtdAttrType attrType,
+                                       int& errorKind, WideString& result);
+  // The declaration's default, normalized with entities declared before it only.
+  virtual void NormalizeDefaultValue(const TDtdAttributeDecl* attrDecl, WideString& result,
+                                     int& errorKind);
+  // The text of an external entity through the implementation (148 without one).
+  virtual void LoadExternalEntity(TDtdOrigin origin, std::u16string_view baseUri, int& errorKind,
+                                  WideString& text, const WideString& systemId,
+                                  const WideString& publicId);
+
+  // Normalizes every declared default, as its elements would need it whether or not one
+  // takes it, and hands each failure to report (kind, declaration); stops at the first that
+  // report answers false to, and answers whether none did.
+  bool CheckDefaultValues(const std::function<bool(int, TDtdAttributeDecl*)>& report);
+
+  // Whether the rules for standalone documents apply to entity references.
+  virtual bool StandaloneRulesApply() const = 0;
+  // Why the last operation that ended with ekRecursiveEntity did, when it was a limit.
+  std::u16string_view FailureClue() const { return FFailureClue; }
+
+protected:
+  // The implementation that loads external entities and hears of problems, or none.
+  virtual TDomImplementation* Implementation() const = 0;
+
+  // Opens a budget for an operation unless one is under way (nested operations share it).
+  class TBudgetScope {
+  public:
+    explicit TBudgetScope(TDtdEntityExpansion& expansion);
+    ~TBudgetScope();
+    TBudgetScope(const TBudgetScope&) = delete;
+    TBudgetScope& operator=(const TBudgetScope&) = delete;
+
+  private:
+    TDtdEntityExpansion& FExpansion;
+    TExpansionBudget FBudget;
+    bool FOwn;
+  };
+  // The budget of the operation under way, or none.
+  TExpansionBudget* Budget() const { return FBudget; }
+  // False (with the clue kept) once the operation's budget is spent.
+  bool Charge(size_t units, size_t nodes);
+  int LimitReached();
+  // The expansion of attribute values; declKey 0 for a value of the document, else the
+  // key of the declaration whose default is expanded.
+  void ExpandValue(std::u16string_view text, WideString& result, int& errorKind, uint64_t declKey);
+  // An external entity loaded (once) through LoadExternalEntity; the kind.
+  int ResolveEntity(TDtdEntityDecl& decl);
+
+  TDtdModel FModel;
+
+private:
+  TExpansionBudget* FBudget = nullptr; // of the operation under way
+  WideString FFailureClue;
+};
+
+} // namespace velmora
