@@ -192,8 +192,8 @@ void TXmlDirectLoadHandler::ProcessSignal(TXmlSignal& signal) {
   }
 }
 
-void TXmlDirectLoadHandler::Report(int kind, std::u16string_view snippet, const TXmlSignal& at,
-                                   std::u16string_view clue) {
+void TXmlDirectLoadHandler::Report(TXmlErrorType kind, std::u16string_view snippet,
+                                   const TXmlSignal& at, std::u16string_view clue) {
   // Content of an entity is reported where the reference to it stands.
   const TXmlSignal& place = FReplacing ? *FReplacing : at;
   const WideString shownClue =
@@ -225,7 +225,7 @@ void TXmlDirectLoadHandler::ReadDoctype(const TXmlDoctypeSignal& signal) {
   }
   FExpansion->DoctypeRead(!facts.SystemId.empty() || !facts.PublicId.empty());
   // A default that cannot be normalized is reported with the declaration.
-  FExpansion->CheckDefaultValues([&](int kind, TDtdAttributeDecl* decl) {
+  FExpansion->CheckDefaultValues([&](TXmlErrorType kind, TDtdAttributeDecl* decl) {
     Report(kind, decl->DefaultValue(), signal);
     return true;
   });
@@ -252,7 +252,7 @@ void TXmlDirectLoadHandler::AddAttribute(const TXmlAttributeSignal& signal) {
   attribute.Type = type;
   if (type != atCData || NeedsExpansion(value)) {
     // Kept as a literal that normalizes to itself, as every attribute value of the document.
-    int kind = ekNone;
+    TXmlErrorType kind = ekNone;
     FExpansion->NormalizeAttributeValue(value, type, kind, FExpanded);
     if (IsWarningKind(kind)) {
       FPendingText.append(EscapedAttributeValue(FExpanded));
@@ -319,7 +319,7 @@ void TXmlDirectLoadHandler::ReplaceReference(const TXmlEntityRefSignal& signal) 
     return;
   }
   TSignals content;
-  const int kind = Expand(name, content);
+  const TXmlErrorType kind = Expand(name, content);
   if (kind == ekResourceNotFound) {
     // The entity not read may be one that name's content refers to.
     Report(kind, FNotReadName, signal, FNotReadReason);
@@ -348,7 +348,7 @@ void TXmlDirectLoadHandler::ReplaceReference(const TXmlEntityRefSignal& signal) 
   FReplacing = outer;
 }
 
-int TXmlDirectLoadHandler::Expand(std::u16string_view name, TSignals& content) {
+TXmlErrorType TXmlDirectLoadHandler::Expand(std::u16string_view name, TSignals& content) {
   // The replacement texts being read out, innermost last.
   struct TOpen {
     TSignals Signals;
@@ -356,7 +356,7 @@ int TXmlDirectLoadHandler::Expand(std::u16string_view name, TSignals& content) {
     size_t Depth = 0;
   };
   std::vector<TOpen> open;
-  int result = ekNone;
+  TXmlErrorType result = ekNone;
   const auto fill = [&](std::u16string_view entity, size_t depth) {
     if (depth > TExpansionBudget::kMaxDepth) {
       result = FExpansion->LimitReached();
@@ -364,7 +364,7 @@ int TXmlDirectLoadHandler::Expand(std::u16string_view name, TSignals& content) {
     }
     TOpen frame;
     frame.Depth = depth;
-    const int kind = ReadReplacementText(entity, frame.Signals);
+    const TXmlErrorType kind = ReadReplacementText(entity, frame.Signals);
     if (!IsWarningKind(kind) || result == ekNone) {
       result = kind;
     }
@@ -408,13 +408,14 @@ int TXmlDirectLoadHandler::Expand(std::u16string_view name, TSignals& content) {
   return result;
 }
 
-int TXmlDirectLoadHandler::NotRead(std::u16string_view name, std::u16string_view reason) {
+TXmlErrorType TXmlDirectLoadHandler::NotRead(std::u16string_view name, std::u16string_view reason) {
   FNotReadName = WideString(name);
   FNotReadReason = WideString(reason);
   return ekResourceNotFound;
 }
 
-int TXmlDirectLoadHandler::ReadReplacementText(std::u16string_view name, TSignals& content) {
+TXmlErrorType TXmlDirectLoadHandler::ReadReplacementText(std::u16string_view name,
+                                                         TSignals& content) {
   // Unless asked, nothing external is read: a tree would miss the content of an external
   // parsed entity.
   const TDtdEntityDecl* decl = FExpansion->DtdModel().FindEntityDecl(name);
@@ -424,7 +425,7 @@ int TXmlDirectLoadHandler::ReadReplacementText(std::u16string_view name, TSignal
   WideString text;
   uint64_t key = 0;
   bool isExternal = false;
-  const int kind = FExpansion->GetReplacementText(name, text, key, isExternal);
+  const TXmlErrorType kind = FExpansion->GetReplacementText(name, text, key, isExternal);
   if (kind == ekResourceNotFound) {
     const TCustomResourceResolver* resolver =
         FImplementation ? FImplementation->ResourceResolver() : nullptr;

@@ -3,6 +3,7 @@
 // start and end positions and, when its shape is broken, an error kind and a clue.
 
 #include "dom/wide_string_builder.h"
+#include "xml/error_kinds.h"
 #include "xml/input_sources.h"
 #include "xml/text_location.h"
 
@@ -38,7 +39,7 @@ public:
 
   virtual void NextToken() = 0;
 
-  uint8_t ErrorType() const { return FErrorType; }
+  TXmlErrorType ErrorType() const { return FErrorType; }
   const WideString& Clue() const { return FClue; }
   TXmlSimpleInputSource* InputSource() const { return FInputSource; }
   const CharPosition& TokenStart() const { return FTokenStart; }
@@ -48,7 +49,7 @@ protected:
   // The steps the tokenizers are written in.
   void StartToken() {
     FTokenValue.clear();
-    FErrorType = 0;
+    FErrorType = ekNone;
     FClue.clear();
   }
   void MarkStart() { FTokenStart = FInputSource->Lookahead(); }
@@ -57,7 +58,7 @@ protected:
   // After a decoding failure the token is the character that failed: the one after the
   // look-ahead, or the current one when its code point could not be stored.
   void MarkUndecodable();
-  void Fail(uint8_t errorType, std::u16string_view clue = std::u16string_view()) {
+  void Fail(TXmlErrorType errorType, std::u16string_view clue = std::u16string_view()) {
     FErrorType = errorType;
     FClue = clue;
   }
@@ -77,7 +78,7 @@ protected:
 
   TXmlSimpleInputSource* FInputSource;
   WideString FClue;
-  uint8_t FErrorType = 0;
+  TXmlErrorType FErrorType = ekNone;
   CharPosition FTokenEnd;
   CharPosition FTokenStart;
   TUtilsCustomWideStr FTokenValue;

@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-bool IsWarningKind(int kind) {
+bool IsWarningKind(TXmlErrorType kind) {
   return SeverityOf(kind) == svWarning;
 }
 
@@ -69,7 +69,7 @@ bool TDtdEntityExpansion::Charge(size_t units, size_t nodes) {
   return FBudget->ChargeUnits(units) && FBudget->ChargeNodes(nodes);
 }
 
-int TDtdEntityExpansion::LimitReached() {
+TXmlErrorType TDtdEntityExpansion::LimitReached() {
   FFailureClue = WideString(TExpansionBudget::kExpansionLimitClue);
   return ekRecursiveEntity;
 }
@@ -81,7 +81,7 @@ TDtdAttrType TDtdEntityExpansion::AttributeType(std::u16string_view elementType,
 }
 
 void TDtdEntityExpansion::LoadExternalEntity(TDtdOrigin origin, std::u16string_view baseUri,
-                                             int& errorKind, WideString& text,
+                                             TXmlErrorType& errorKind, WideString& text,
                                              const WideString& systemId,
                                              const WideString& publicId) {
   text.clear();
@@ -97,23 +97,25 @@ void TDtdEntityExpansion::LoadExternalEntity(TDtdOrigin origin, std::u16string_v
   const WideString& base =
       origin == orExternal ? FModel.ExtSubsetSystemId() : FModel.IntSubsetSystemId();
   try {
-    implementation->loadExternalText(base, publicId, errorKind, text, resolved);
+    int code = ekNone; // the DOM reports the kind as a plain code
+    implementation->loadExternalText(base, publicId, code, text, resolved);
+    errorKind = static_cast<TXmlErrorType>(code);
   } catch (const ENot_Found_Err&) {
     errorKind = ekResourceNotFound; // no resolver: nothing can be opened
     text.clear();
   }
 }
 
-int TDtdEntityExpansion::ResolveEntity(TDtdEntityDecl& decl) {
-  return decl.Resolve([this](TDtdOrigin origin, std::u16string_view baseUri, int& errorKind,
-                             WideString& loaded, const WideString& systemId,
-                             const WideString& publicId) {
+TXmlErrorType TDtdEntityExpansion::ResolveEntity(TDtdEntityDecl& decl) {
+  return decl.Resolve([this](TDtdOrigin origin, std::u16string_view baseUri,
+                             TXmlErrorType& errorKind, WideString& loaded,
+                             const WideString& systemId, const WideString& publicId) {
     LoadExternalEntity(origin, baseUri, errorKind, loaded, systemId, publicId);
   });
 }
 
-int TDtdEntityExpansion::GetReplacementText(std::u16string_view name, WideString& text,
-                                            uint64_t& key, bool& isExternal) {
+TXmlErrorType TDtdEntityExpansion::GetReplacementText(std::u16string_view name, WideString& text,
+                                                      uint64_t& key, bool& isExternal) {
   text.clear();
   TDtdEntityDecl* decl = FModel.FindEntityDecl(name);
   if (!decl) {
@@ -121,7 +123,7 @@ int TDtdEntityExpansion::GetReplacementText(std::u16string_view name, WideString
   }
   isExternal = decl->IsExternal();
   key = decl->Key();
-  const int kind = ResolveEntity(*decl);
+  const TXmlErrorType kind = ResolveEntity(*decl);
   if (!IsWarningKind(kind)) {
     return kind;
   }
@@ -135,12 +137,12 @@ int TDtdEntityExpansion::GetReplacementText(std::u16string_view name, WideString
   return ekNone;
 }
 
-void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& result, int& errorKind,
-                                      uint64_t declKey) {
+void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& result,
+                                      TXmlErrorType& errorKind, uint64_t declKey) {
   TBudgetScope scope(*this);
   errorKind = ekNone;
   result.clear();
-  const auto fail = [&](int kind) {
+  const auto fail = [&](TXmlErrorType kind) {
     errorKind = kind;
     result.clear();
   };
@@ -201,7 +203,7 @@ void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& resu
     WideString ignored;
     uint64_t key = 0;
     bool isExternal = false;
-    const int kind = GetReplacementText(name, ignored, key, isExternal);
+    const TXmlErrorType kind = GetReplacementText(name, ignored, key, isExternal);
     errorKind = kind;
     if (!IsWarningKind(kind)) {
       return fail(kind);
@@ -221,7 +223,7 @@ void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& resu
 }
 
 void TDtdEntityExpansion::NormalizeAttributeValue(std::u16string_view value, TDtdAttrType attrType,
-                                                  int& errorKind, WideString& result) {
+                                                  TXmlErrorType& errorKind, WideString& result) {
   ExpandValue(value, result, errorKind, 0);
   if (attrType != atCData && IsWarningKind(errorKind)) {
     result = collapseSpaces(result);
@@ -229,7 +231,7 @@ void TDtdEntityExpansion::NormalizeAttributeValue(std::u16string_view value, TDt
 }
 
 void TDtdEntityExpansion::NormalizeDefaultValue(const TDtdAttributeDecl* attrDecl,
-                                                WideString& result, int& errorKind) {
+                                                WideString& result, TXmlErrorType& errorKind) {
   // Every element of the type asks for it: it is worked out once per state of the model.
   TDtdAttributeDecl::TNormalizedDefault& cached = attrDecl->NormalizedDefault();
   if (cached.Stamp != FModel.Generation()) {
@@ -245,7 +247,7 @@ void TDtdEntityExpansion::NormalizeDefaultValue(const TDtdAttributeDecl* attrDec
 }
 
 bool TDtdEntityExpansion::CheckDefaultValues(
-    const std::function<bool(int, TDtdAttributeDecl*)>& report) {
+    const std::function<bool(TXmlErrorType, TDtdAttributeDecl*)>& report) {
   const TDtdNamedObjectMap& collections = FModel.AttListDecls();
   for (int i = 0; i < collections.Count(); ++i) {
     const auto* collection = static_cast<TDtdAttDeclCollection*>(collections.Item(i));
@@ -255,7 +257,7 @@ bool TDtdEntityExpansion::CheckDefaultValues(
         continue;
       }
       WideString value;
-      int kind = ekNone;
+      TXmlErrorType kind = ekNone;
       NormalizeDefaultValue(decl, value, kind);
       if (!IsWarningKind(kind) && !report(kind, decl)) {
         return false;

@@ -40,7 +40,7 @@ void TXmlDtdDetailPETokenizer::NextToken() {
     TXmlDtdDetailTokenizer& top = Top();
     top.NextToken();
     const TXmlDtdDetailTokenKind kind = top.TokenKind();
-    const uint8_t error = top.ErrorType();
+    const TXmlErrorType error = top.ErrorType();
     FTokenKind = kind;
     FErrorType = error;
     FSnippet.clear();
@@ -101,13 +101,13 @@ bool TXmlDtdDetailPETokenizer::ExpandReference() {
     return false;
   }
   TPEReplacement replacement;
-  int kind = FLookup(name, replacement);
+  TXmlErrorType kind = FLookup(name, replacement);
   if (FTreatment == peResolveBetweenDeclsSkipExternal &&
       (kind == ekUndeclaredPE || kind == ekResourceNotFound)) {
     return false; // passed on unread
   }
   if (SeverityOf(kind) != svWarning) {
-    FErrorType = static_cast<uint8_t>(kind);
+    FErrorType = kind;
     return false;
   }
   if (!MayEnter(name)) {

@@ -26,7 +26,8 @@ enum TXmlPETreatment : uint8_t {
 
 // Looks a parameter entity up by name: an error kind, and the replacement when it can be
 // read.
-using TPELookup = std::function<int(std::u16string_view name, TPEReplacement& replacement)>;
+using TPELookup =
+    std::function<TXmlErrorType(std::u16string_view name, TPEReplacement& replacement)>;
 
 class TXmlDtdDetailPETokenizer final : public TextLocation {
 public:
@@ -49,7 +50,7 @@ public:
   TXmlDtdDetailTokenKind TokenKind() const { return FTokenKind; }
   // The text of the current token (for a reference, as written).
   std::u16string_view TokenText() const { return Top().TokenText(); }
-  uint8_t ErrorType() const { return FErrorType; }
+  TXmlErrorType ErrorType() const { return FErrorType; }
   const WideString& Clue() const { return FClue; }
   // What the error is about: the name of the entity referred to, or empty.
   const WideString& Snippet() const { return FSnippet; }
@@ -121,7 +122,7 @@ private:
   size_t FExpansions = 0;
   TXmlDtdDetailTokenKind FTokenKind = dtStartOfSource;
   TXmlDtdDetailTokenKind FPreviousKind = dtNone; // the kind reported before
-  uint8_t FErrorType = 0;
+  TXmlErrorType FErrorType = ekNone;
   WideString FClue;
   WideString FSnippet;
   TPELookup FLookup;

@@ -44,7 +44,7 @@ template <class TVisit> void ForEachToken(std::u16string_view value, TVisit visi
 
 } // namespace
 
-bool TDtdValidationAgent::Report(int errorKind, TDtdObject* dtdObject, TDomNode* node,
+bool TDtdValidationAgent::Report(TXmlErrorType errorKind, TDtdObject* dtdObject, TDomNode* node,
                                  std::u16string_view snippet, bool& valid, bool& go,
                                  std::u16string_view clue) {
   if (!IsWarningKind(errorKind)) {
@@ -144,7 +144,7 @@ void TDtdValidationAgent::CheckMixedDecl(TDtdElementDecl& decl, bool& valid, boo
 void TDtdValidationAgent::CheckAttributeDecl(TDtdAttributeDecl& decl, bool& valid, bool& go) {
   const bool hasDefault = decl.DefaultKind() == dfValue || decl.DefaultKind() == dfFixed;
   WideString value;
-  int kind = ekNone;
+  TXmlErrorType kind = ekNone;
   if (hasDefault) {
     NormalizeDefaultValue(&decl, value, kind);
     if (kind != ekNone && !Report(kind, &decl, nullptr, decl.DefaultValue(), valid, go)) {
@@ -152,7 +152,7 @@ void TDtdValidationAgent::CheckAttributeDecl(TDtdAttributeDecl& decl, bool& vali
     }
   }
   const std::vector<WideString>& tokens = decl.Enumeration();
-  const auto reportDuplicateTokens = [&](int duplicateKind) {
+  const auto reportDuplicateTokens = [&](TXmlErrorType duplicateKind) {
     std::unordered_set<std::u16string_view> seen;
     for (const WideString& token : tokens) {
       if (!seen.insert(token).second && !Report(duplicateKind, &decl, nullptr, token, valid, go)) {
@@ -310,7 +310,7 @@ void TDtdValidationAgent::CheckDeclaredAttribute(TDomElement* element, TDtdAttri
     return;
   }
   WideString normalizedDefault;
-  int kind = ekNone;
+  TXmlErrorType kind = ekNone;
   NormalizeDefaultValue(&decl, normalizedDefault, kind);
   if (!IsWarningKind(kind)) {
     if (FDefaultsChecked) {
@@ -325,7 +325,7 @@ void TDtdValidationAgent::CheckDeclaredAttribute(TDomElement* element, TDtdAttri
     return;
   }
   WideString value;
-  int valueKind = ekNone;
+  TXmlErrorType valueKind = ekNone;
   NormalizeAttributeValue(attr->nodeValue(), decl.AttrType(), valueKind, value);
   if (!IsWarningKind(valueKind) || value != normalizedDefault) {
     Report(ekFixedValueMismatch, &decl, attr, decl.GetName(), valid, go, normalizedDefault);
@@ -339,7 +339,7 @@ void TDtdValidationAgent::ValidateAttribute(TDomAttr* attr, TDtdEntityTreatment 
       element ? FModel.FindAttributeDecl(element->nodeName(), attr->nodeName()) : nullptr;
   const TDtdAttrType type = decl ? decl->AttrType() : atCData;
   WideString value;
-  int kind = ekNone;
+  TXmlErrorType kind = ekNone;
   NormalizeAttributeValue(attr->nodeValue(), type, kind, value);
   if (kind != ekNone &&
       !Report(kind, const_cast<TDtdAttributeDecl*>(decl), attr, attr->nodeValue(), valid, go)) {
@@ -359,7 +359,7 @@ void TDtdValidationAgent::ValidateAttribute(TDomAttr* attr, TDtdEntityTreatment 
     } else if (type != atCData && IsWarningKind(kind)) {
       // Changed by normalization: the type's normalization differs from CDATA's.
       WideString asCData;
-      int cdataKind = ekNone;
+      TXmlErrorType cdataKind = ekNone;
       NormalizeAttributeValue(attr->nodeValue(), atCData, cdataKind, asCData);
       if (asCData != value &&
           !Report(ekStandaloneNormalization, declared, attr, attr->nodeName(), valid, go)) {
@@ -461,7 +461,7 @@ void TDtdValidationAgent::HandleEntityChildren(TDomElement* element,
     const WideString name = ref->nodeName();
     TDtdEntityDecl* decl = FModel.FindEntityDecl(name);
     if (entityTreatment == etReplace) {
-      const int kind = FillReference(ref);
+      const TXmlErrorType kind = FillReference(ref);
       // A reference that failed stays, empty.
       const bool stayed = !IsWarningKind(kind);
       if (!stayed) {
@@ -474,7 +474,7 @@ void TDtdValidationAgent::HandleEntityChildren(TDomElement* element,
         FReportedRefs.insert(ref);
       }
     } else if (!ref->hasChildNodes()) { // an enclosing reference may have filled it
-      const int kind = FillReference(ref);
+      const TXmlErrorType kind = FillReference(ref);
       if (kind != ekNone) {
         Report(kind, decl, ref, name, valid, go);
         FReportedRefs.insert(ref);
@@ -639,7 +639,7 @@ void TDtdValidationAgent::ValidateEntityReference(TDomEntityReference* entityRef
            name, valid, go);
     return;
   }
-  const int kind = ResolveEntity(*decl);
+  const TXmlErrorType kind = ResolveEntity(*decl);
   if (kind != ekNone && !Report(kind, decl, entityRef, name, valid, go)) {
     return;
   }

@@ -111,7 +111,7 @@ bool TDtdValidationAgent::AddDefaultAttributes(TDomElement* element) {
       continue;
     }
     WideString value;
-    int kind = ekNone;
+    TXmlErrorType kind = ekNone;
     NormalizeDefaultValue(decl, value, kind);
     if (IsWarningKind(kind)) {
       AddDefault(element, *decl, value);
@@ -147,7 +147,7 @@ void TDtdValidationAgent::ParseInto(std::u16string_view text, TDomNode* target,
   fragment->Free();
 }
 
-int TDtdValidationAgent::FillOne(TDomEntityReference* ref) {
+TXmlErrorType TDtdValidationAgent::FillOne(TDomEntityReference* ref) {
   ref->setReadOnly(false);
   FreeChildren(ref);
   const std::u16string_view name = ref->nodeName();
@@ -160,7 +160,7 @@ int TDtdValidationAgent::FillOne(TDomEntityReference* ref) {
   WideString text;
   uint64_t key = 0;
   bool isExternal = false;
-  const int kind = GetReplacementText(name, text, key, isExternal);
+  const TXmlErrorType kind = GetReplacementText(name, text, key, isExternal);
   if (!IsWarningKind(kind)) {
     return kind;
   }
@@ -186,14 +186,14 @@ int TDtdValidationAgent::FillOne(TDomEntityReference* ref) {
   return kind;
 }
 
-int TDtdValidationAgent::FillReference(TDomEntityReference* ref) {
+TXmlErrorType TDtdValidationAgent::FillReference(TDomEntityReference* ref) {
   TBudgetScope scope(*this);
   struct TPending {
     TDomEntityReference* Ref;
     size_t Depth;
   };
   std::vector<TPending> pending{{ref, 0}};
-  int result = ekNone;
+  TXmlErrorType result = ekNone;
   while (!pending.empty() && IsWarningKind(result)) {
     const TPending item = pending.back();
     pending.pop_back();
@@ -201,7 +201,7 @@ int TDtdValidationAgent::FillReference(TDomEntityReference* ref) {
       result = LimitReached();
       break;
     }
-    const int kind = FillOne(item.Ref);
+    const TXmlErrorType kind = FillOne(item.Ref);
     if (!IsWarningKind(kind) || result == ekNone) {
       result = kind;
     }
@@ -228,13 +228,14 @@ int TDtdValidationAgent::FillReference(TDomEntityReference* ref) {
   return result;
 }
 
-int TDtdValidationAgent::ExpandEntityReference(TDomEntityReference* entityRef) {
+TXmlErrorType TDtdValidationAgent::ExpandEntityReference(TDomEntityReference* entityRef) {
   return FillReference(entityRef);
 }
 
-int TDtdValidationAgent::ExpandEntityReferences(TDomNode* node, TDomEntityReference** failed) {
+TXmlErrorType TDtdValidationAgent::ExpandEntityReferences(TDomNode* node,
+                                                          TDomEntityReference** failed) {
   TBudgetScope scope(*this);
-  int result = ekNone;
+  TXmlErrorType result = ekNone;
   for (TDomNode* n = node; n;) {
     Budget()->GrantNode();
     if (n->nodeType() != nkEntityReference) {
@@ -242,7 +243,7 @@ int TDtdValidationAgent::ExpandEntityReferences(TDomNode* node, TDomEntityRefere
       continue;
     }
     auto* ref = static_cast<TDomEntityReference*>(n);
-    const int kind = FillReference(ref);
+    const TXmlErrorType kind = FillReference(ref);
     if (!IsWarningKind(kind) && IsWarningKind(result)) {
       result = kind;
       if (failed) {
@@ -254,8 +255,8 @@ int TDtdValidationAgent::ExpandEntityReferences(TDomNode* node, TDomEntityRefere
   return result;
 }
 
-bool TDtdValidationAgent::ReportValidityError(int errorKind, TDtdObject* dtdObject, TDomNode* node,
-                                              std::u16string_view snippet,
+bool TDtdValidationAgent::ReportValidityError(TXmlErrorType errorKind, TDtdObject* dtdObject,
+                                              TDomNode* node, std::u16string_view snippet,
                                               std::u16string_view clue) {
   // A record about a declaration alone is placed where the declaration stands.
   const TTextPlace* place = dtdObject && !node ? &dtdObject->Place() : nullptr;
@@ -277,7 +278,7 @@ bool TDtdValidationAgent::ExpandDocument(uint8_t options) {
   } restore{FSkipExternal, skipExternal};
   TDomElement* root = FDocument->documentElement();
   bool sound = true;
-  const auto report = [&](int kind, TDtdObject* object, TDomNode* node,
+  const auto report = [&](TXmlErrorType kind, TDtdObject* object, TDomNode* node,
                           std::u16string_view snippet) {
     const bool go =
         ReportValidityError(kind, object, node, snippet,
@@ -285,7 +286,7 @@ bool TDtdValidationAgent::ExpandDocument(uint8_t options) {
     sound = sound && go && SeverityOf(kind) != svFatal;
     return go;
   };
-  if (!CheckDefaultValues([&](int kind, TDtdAttributeDecl* decl) {
+  if (!CheckDefaultValues([&](TXmlErrorType kind, TDtdAttributeDecl* decl) {
         return report(kind, decl, nullptr, decl->DefaultValue());
       })) {
     return false;
@@ -296,7 +297,7 @@ bool TDtdValidationAgent::ExpandDocument(uint8_t options) {
       // Filled with everything inside, unless an enclosing reference filled it.
       const bool filled = n->isReadOnly() && n->hasChildNodes();
       if (!filled) {
-        const int kind = FillReference(static_cast<TDomEntityReference*>(n));
+        const TXmlErrorType kind = FillReference(static_cast<TDomEntityReference*>(n));
         if (!IsWarningKind(kind) &&
             !report(kind, FModel.FindEntityDecl(n->nodeName()), n, n->nodeName())) {
           return false;
@@ -310,7 +311,7 @@ bool TDtdValidationAgent::ExpandDocument(uint8_t options) {
       for (TCustomOwnedNode* item : element->attributeItems()) {
         auto* attr = static_cast<TDomAttr*>(item);
         const TDtdAttrType type = AttributeType(element->nodeName(), attr->nodeName());
-        int kind = ekNone;
+        TXmlErrorType kind = ekNone;
         WideString value;
         NormalizeAttributeValue(attr->nodeValue(), type, kind, value);
         if (!IsWarningKind(kind)) {

@@ -36,7 +36,7 @@ public:
   bool SpaceBefore() const { return FSpaceBefore; }
   // ekInvalidContentSpecChar for a character that starts no token (also a "#" not
   // followed by "PCDATA"), ekInvalidCharacter for a lone surrogate; both fatal.
-  uint8_t ErrorType() const { return FErrorType; }
+  TXmlErrorType ErrorType() const { return FErrorType; }
   std::u16string_view Clue() const { return FClue; }
 
 private:
@@ -48,7 +48,7 @@ private:
   TXmlElementCMTokenType FTokenType = cmtStart;
   std::u16string_view FTokenText;
   bool FSpaceBefore = false;
-  uint8_t FErrorType = 0;
+  TXmlErrorType FErrorType = ekNone;
   std::u16string_view FClue;
 };
 

@@ -21,10 +21,12 @@ void TXmlCustomHandler::ReportError(TXmlCustomReader* origin, const TXmlErrorDet
 }
 
 void TXmlCustomReader::ReadExternalEntity(std::u16string_view baseUri, const WideString& publicId,
-                                          int& errorKind, WideString& text,
+                                          TXmlErrorType& errorKind, WideString& text,
                                           const WideString& systemId) {
   if (TDomImplementation* implementation = DOMImpl()) {
-    implementation->loadExternalText(baseUri, publicId, errorKind, text, systemId);
+    int code = ekNone; // the DOM reports the kind as a plain code
+    implementation->loadExternalText(baseUri, publicId, code, text, systemId);
+    errorKind = static_cast<TXmlErrorType>(code);
     return;
   }
   text.clear();

@@ -58,7 +58,8 @@ public:
   // The text of an external entity, through the implementation; without one the text is
   // empty and the kind ekResourceNotFound.
   virtual void ReadExternalEntity(std::u16string_view baseUri, const WideString& publicId,
-                                  int& errorKind, WideString& text, const WideString& systemId);
+                                  TXmlErrorType& errorKind, WideString& text,
+                                  const WideString& systemId);
   // Builds the record, shows it to OnError, asks the implementation (or, without one, the
   // severity) whether reading goes on, and raises EParserException "Signal Processing
   // Exception" when it does not.

@@ -58,7 +58,7 @@ void TXmlCustomParser::RaiseParserError() {
   throw EParserException(dom_messages::kParserError);
 }
 
-bool TXmlCustomParser::SendErrorNotification(int errorKind) {
+bool TXmlCustomParser::SendErrorNotification(TXmlErrorType errorKind) {
   return SendErrorNotification(TXmlErrorDetail{errorKind, nullptr, {}, {}});
 }
 

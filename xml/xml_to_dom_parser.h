@@ -32,7 +32,7 @@ public:
   }
   // Delivers a problem found outside a reader (a record without a location); whether
   // reading may go on.
-  virtual bool SendErrorNotification(int errorKind);
+  virtual bool SendErrorNotification(TXmlErrorType errorKind);
   // The same with what is known of it: where, what about, why.
   bool SendErrorNotification(const TXmlErrorDetail& detail);
   // The byte buffer of input sources; below 1024 raises ENot_Supported_Err "BufferSize must

@@ -13,7 +13,7 @@ TEST(DomImplementationErrors, FatalStopsUnlessTheHandlerDecidesOtherwise) {
   TOwned<TDomImplementation> implementation(new TDomImplementation);
   const TDomError fatal(ekEndTagMismatch);
   const TDomError warning(ekUnclosedInternalSubset);
-  const TDomError validity(20);
+  const TDomError validity(static_cast<TXmlErrorType>(20));
   EXPECT_FALSE(implementation->handleError(nullptr, &fatal));
   EXPECT_TRUE(implementation->handleError(nullptr, &warning));
   EXPECT_TRUE(implementation->handleError(nullptr, &validity));
