@@ -131,6 +131,7 @@ TXmlDirectLoadHandler::~TXmlDirectLoadHandler() = default;
 
 void TXmlDirectLoadHandler::Restart() {
   FExpansion = std::make_unique<TExpansion>(FImplementation, FStandalone);
+  FExpansion->SetLimits(FLimits);
   FFailed = false;
   FReplacing = nullptr;
   FElementPending = false;
@@ -218,6 +219,7 @@ void TXmlDirectLoadHandler::ReadDoctype(const TXmlDoctypeSignal& signal) {
   TOwned<TDtdToDtdModelParser> parser(new TDtdToDtdModelParser);
   parser->SetDOMImpl(FImplementation);
   parser->SetBufferSize(4096);
+  parser->SetLimits(FLimits);
   parser->SetDtdModel(&FExpansion->DtdModel());
   parser->ParseDocTypeDecl(facts, FReadExternal);
   if (FExpansion->DtdModel().PrepStatus() == psAborted) {
@@ -358,7 +360,7 @@ TXmlErrorType TXmlDirectLoadHandler::Expand(std::u16string_view name, TSignals& 
   std::vector<TOpen> open;
   TXmlErrorType result = ekNone;
   const auto fill = [&](std::u16string_view entity, size_t depth) {
-    if (depth > TExpansionBudget::kMaxDepth) {
+    if (depth > Limits().MaxEntityDepth) {
       result = FExpansion->LimitReached();
       return false;
     }

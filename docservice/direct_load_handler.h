@@ -38,6 +38,9 @@ public:
   // is reported by name as not read); true at first. Without, such a reference is reported
   // (an unread external one not even that) and reading goes on.
   void SetRefusesUnreplacedReferences(bool refuses) { FRefusesUnreplaced = refuses; }
+  // What the expansion of the document's entities and the reading of its subsets may take.
+  const TXmlLimits& Limits() const { return FLimits; }
+  void SetLimits(const TXmlLimits& limits) { FLimits = limits; }
 
 private:
   class TExpansion;
@@ -78,6 +81,7 @@ private:
 
   TDomImplementation* FImplementation;
   std::unique_ptr<TExpansion> FExpansion; // the document's declarations, once read
+  TXmlLimits FLimits;
   // What reads replacement texts: a reader, a test of their well-formedness, a recorder.
   TXmlStandardDocReader* FTextReader = nullptr;
   TXmlWFTestHandler* FTextTest = nullptr;

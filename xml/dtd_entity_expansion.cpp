@@ -52,7 +52,7 @@ WideString EscapedAttributeValue(std::u16string_view value) {
 }
 
 TDtdEntityExpansion::TBudgetScope::TBudgetScope(TDtdEntityExpansion& expansion)
-    : FExpansion(expansion), FOwn(expansion.FBudget == nullptr) {
+    : FExpansion(expansion), FBudget(expansion.Limits()), FOwn(expansion.FBudget == nullptr) {
   if (FOwn) {
     expansion.FBudget = &FBudget;
     expansion.FFailureClue.clear();
@@ -215,7 +215,7 @@ void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& resu
     if (declKey != 0 && key > declKey) {
       return fail(StandaloneRulesApply() ? ekEntityDeclaredLaterWf : ekEntityDeclaredLater);
     }
-    if (open.size() > TExpansionBudget::kMaxDepth) {
+    if (open.size() > Limits().MaxEntityDepth) {
       return fail(LimitReached());
     }
     open.push_back({replacement, 0});

@@ -37,6 +37,9 @@ public:
   virtual ~TDtdEntityExpansion() = default;
 
   TDtdModel& DtdModel() { return FModel; }
+  // What an operation may expand, and what the subsets it reads may.
+  const TXmlLimits& Limits() const { return FLimits; }
+  void SetLimits(const TXmlLimits& limits) { FLimits = limits; }
   const TDtdModel& DtdModel() const { return FModel; }
 
   // The replacement text of a general entity, loading an external one; the error kind.
@@ -101,6 +104,7 @@ protected:
 
 private:
   TExpansionBudget* FBudget = nullptr; // of the operation under way
+  TXmlLimits FLimits;
   WideString FFailureClue;
 };
 

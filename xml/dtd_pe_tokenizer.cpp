@@ -87,7 +87,7 @@ void TXmlDtdDetailPETokenizer::SkipIgnoredSection() {
 bool TXmlDtdDetailPETokenizer::ChargeExpansion(size_t units) {
   ++FExpansions;
   FExpandedUnits += units;
-  return FExpansions <= kMaxExpansions && FExpandedUnits <= kMaxExpandedUnits;
+  return FExpansions <= FLimits.MaxPEExpansions && FExpandedUnits <= FLimits.MaxPEExpandedUnits;
 }
 
 // In the internal subset references stand only between declarations; the text of an
@@ -131,7 +131,7 @@ bool TXmlDtdDetailPETokenizer::ExpandReference() {
 bool TXmlDtdDetailPETokenizer::MayEnter(std::u16string_view name) {
   const bool reading = std::any_of(FStack.begin() + 1, FStack.end(),
                                    [&](const auto& entry) { return entry->Name == name; });
-  if (reading || FStack.size() > kMaxDepth) {
+  if (reading || FStack.size() > FLimits.MaxPEDepth) {
     FErrorType = ekRecursiveEntity;
     return false;
   }

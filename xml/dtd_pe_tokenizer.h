@@ -11,6 +11,7 @@
 
 #include "xml/dtd_detail_tokenizer.h"
 #include "xml/pe_repository.h"
+#include "xml/xml_limits.h"
 
 namespace velmora {
 
@@ -31,11 +32,6 @@ using TPELookup =
 
 class TXmlDtdDetailPETokenizer final : public TextLocation {
 public:
-  // Entities nested deeper are refused as if recursive.
-  static constexpr size_t kMaxDepth = 64;
-  // What one subset may expand, in UTF-16 units and in references.
-  static constexpr size_t kMaxExpandedUnits = size_t{16} << 20;
-  static constexpr size_t kMaxExpansions = 100000;
   static constexpr std::u16string_view kExpansionLimitClue =
       u"Parameter-entity expansion limit reached.";
 
@@ -57,6 +53,9 @@ public:
 
   TXmlPETreatment Treatment() const { return FTreatment; }
   void SetTreatment(TXmlPETreatment treatment) { FTreatment = treatment; }
+  // What one subset may expand (units and references), and how deep entities nest; deeper
+  // ones are refused as if recursive.
+  void SetLimits(const TXmlLimits& limits) { FLimits = limits; }
   // Inside a markup declaration (from its keyword to its ">").
   bool InMarkup() const { return FInMarkup; }
   bool IsInsidePE() const { return FStack.size() > 1; }
@@ -126,6 +125,7 @@ private:
   WideString FClue;
   WideString FSnippet;
   TPELookup FLookup;
+  TXmlLimits FLimits;
 };
 
 } // namespace velmora

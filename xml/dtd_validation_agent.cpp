@@ -197,7 +197,7 @@ TXmlErrorType TDtdValidationAgent::FillReference(TDomEntityReference* ref) {
   while (!pending.empty() && IsWarningKind(result)) {
     const TPending item = pending.back();
     pending.pop_back();
-    if (item.Depth > TExpansionBudget::kMaxDepth) {
+    if (item.Depth > Limits().MaxEntityDepth) {
       result = LimitReached();
       break;
     }
@@ -341,6 +341,7 @@ void TDtdValidationAgent::PrepareDtdModel(bool readExternal) {
   TOwned<TDtdToDtdModelParser> parser(new TDtdToDtdModelParser);
   parser->SetDOMImpl(Implementation());
   parser->SetBufferSize(4096);
+  parser->SetLimits(Limits());
   parser->SetDtdModel(&FModel);
   parser->ParseDocTypeDecl(static_cast<TDomDocumentTypeDecl*>(doctype), readExternal);
   FPreparedReadingExternal = readExternal;

@@ -4,6 +4,7 @@
 // XML 1.0 that the content of such a declaration may be.
 
 #include "xml/signals.h"
+#include "xml/xml_limits.h"
 
 namespace velmora {
 
@@ -52,8 +53,8 @@ private:
   std::u16string_view FClue;
 };
 
-// Content models nest at most this deep; a deeper one is refused as ekInvalidContentModel.
-constexpr size_t kMaxContentModelDepth = 256;
+// Content models nest at most kMaxContentModelDepth deep; a deeper one is refused as
+// ekInvalidContentModel.
 constexpr std::u16string_view kContentModelTooDeepClue = u"nested more than 256 groups deep";
 
 // Whether model is "EMPTY", "ANY", or a Mixed or children content model. The fault is

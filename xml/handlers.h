@@ -8,6 +8,7 @@
 #include "dom/dom_implementation.h"
 #include "xml/parse_errors.h"
 #include "xml/signals.h"
+#include "xml/xml_limits.h"
 
 namespace velmora {
 
@@ -51,6 +52,9 @@ public:
   // The implementation that decides on errors and opens external resources.
   TDomImplementation* DOMImpl() const { return FDomImpl.get(); }
   void SetDOMImpl(TDomImplementation* implementation) { SetReference(FDomImpl, implementation); }
+  // What the reading may expand: the subsets' parameter entities.
+  const TXmlLimits& Limits() const { return FLimits; }
+  void SetLimits(const TXmlLimits& limits) { FLimits = limits; }
   TXmlCustomHandler* NextHandler() const { return FNextHandler.get(); }
   void SetNextHandler(TXmlCustomHandler* handler) { SetReference(FNextHandler, handler); }
   TDomErrorNotifyEvent OnError;
@@ -75,6 +79,7 @@ protected:
 
 private:
   TComponentRef<TDomImplementation> FDomImpl;
+  TXmlLimits FLimits;
   TComponentRef<TXmlCustomHandler> FNextHandler;
 };
 

@@ -2,6 +2,7 @@
 
 #include "dom/dom_exceptions.h"
 #include "dom/xml_rules.h"
+#include "xml/handlers.h"
 #include "xml/input_sources.h"
 #include "xml/parse_errors.h"
 
@@ -38,6 +39,9 @@ TXmlCustomSubsetTokenizer::TXmlCustomSubsetTokenizer(TXmlSimpleInputSource* sour
     throw ENot_Supported_Err(dom_messages::kNotSupported);
   }
   FPETokenizer.SetTreatment(treatment);
+  if (origin) {
+    FPETokenizer.SetLimits(origin->Limits());
+  }
 }
 
 TXmlCustomSubsetTokenizer::~TXmlCustomSubsetTokenizer() = default;

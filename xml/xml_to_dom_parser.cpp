@@ -9,6 +9,7 @@
 #include "dom/wide_string_list.h"
 #include "runtime/streams.h"
 #include "xml/doc_reader.h"
+#include "xml/dtd_validation_agent.h"
 #include "xml/input_sources.h"
 #include "xml/utf_codecs.h"
 #include "xml/wf_test_handler.h"
@@ -97,6 +98,9 @@ TDomDocument* TXmlToDomParser::ParseFile(const NarrowString& fileName) {
     throw EAccessViolation("Filename not specified.");
   }
   TFileStream stream(fileName, faRead);
+  if (stream.Size() > Limits().MaxSourceBytes) {
+    RaiseSourceTooLarge(Limits().MaxSourceBytes);
+  }
   // The URI names the file wherever the program runs (relative references resolve against
   // it); positions count from the file's first byte, so that they point into the file.
   std::error_code ignored;
@@ -215,6 +219,7 @@ void TXmlToDomParser::ParseInto(TXmlInputSource* source, TDomCustomDocument* doc
 TDomDocument* TXmlToDomParser::ParseInputSource(TXmlInputSource* source) {
   CheckSource(source);
   TDocumentGuard guard{new TDomDocument(DOMImpl())};
+  guard.Document->validationAgent().SetLimits(Limits());
   ParseInto(source, guard.Document);
   return guard.Release();
 }

@@ -8,6 +8,7 @@
 
 #include "xml/dom_builder.h"
 #include "xml/unicode_codec.h"
+#include "xml/xml_limits.h"
 
 namespace velmora {
 
@@ -39,6 +40,10 @@ public:
   // not be less than 1024.".
   int32_t BufferSize() const { return FBufferSize; }
   virtual void SetBufferSize(int32_t value);
+  // What a load may read and expand; the readers, and the documents the parser makes, get
+  // the same.
+  const TXmlLimits& Limits() const { return FLimits; }
+  virtual void SetLimits(const TXmlLimits& limits) { FLimits = limits; }
 
 protected:
   [[noreturn]] static void RaiseParserError();
@@ -46,6 +51,7 @@ protected:
 private:
   TComponentRef<TDomImplementation> FDomImpl;
   int32_t FBufferSize = 4096;
+  TXmlLimits FLimits;
 };
 
 class TXmlToDomParser : public TXmlCustomParser {
