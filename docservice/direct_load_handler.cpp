@@ -9,6 +9,7 @@
 #include "xml/resource_resolvers.h"
 #include "xml/utf_codecs.h"
 #include "xml/wf_test_handler.h"
+#include "xml/xml_escape.h"
 
 namespace velmora {
 
@@ -257,7 +258,7 @@ void TXmlDirectLoadHandler::AddAttribute(const TXmlAttributeSignal& signal) {
     TXmlErrorType kind = ekNone;
     FExpansion->NormalizeAttributeValue(value, type, kind, FExpanded);
     if (IsWarningKind(kind)) {
-      FPendingText.append(EscapedAttributeValue(FExpanded));
+      FPendingText.append(Escaped(FExpanded, esAttributeLiteral));
     } else {
       Report(kind, value, signal);
       FPendingText.append(value); // as it stands

@@ -8,6 +8,7 @@
 #include "docservice/direct_load_handler.h"
 #include "docservice/html/html_to_xml.h"
 #include "dom/document.h"
+#include "dom/document_guard.h"
 #include "dom/dom_exceptions.h"
 #include "dom/uri_rules.h"
 #include "platform/page_memory.h"
@@ -23,29 +24,6 @@
 namespace velmora {
 
 namespace {
-
-// Frees a document on every path but the one that hands it out.
-template <class TDocument> class TDocumentGuard {
-public:
-  explicit TDocumentGuard(TDocument* document) : FDocument(document) {}
-  TDocumentGuard(const TDocumentGuard&) = delete;
-  TDocumentGuard& operator=(const TDocumentGuard&) = delete;
-  ~TDocumentGuard() {
-    if (FDocument) {
-      TFirstFailure failures; // a guard that unwinds has no one to pass a handler's failure to
-      FDocument->Free(failures);
-    }
-  }
-  TDocument* get() const { return FDocument; }
-  TDocument* Release() {
-    TDocument* document = FDocument;
-    FDocument = nullptr;
-    return document;
-  }
-
-private:
-  TDocument* FDocument;
-};
 
 // The size of a file and the time it was written last (-1 for what cannot be read).
 int64_t FileStamp(const NarrowString& fileName, int64_t& time) {

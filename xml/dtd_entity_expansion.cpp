@@ -21,36 +21,6 @@ bool IsPlainReplacementText(std::u16string_view text) {
   return true;
 }
 
-WideString EscapedAttributeValue(std::u16string_view value) {
-  WideString out;
-  out.reserve(value.size());
-  for (const char16_t c : value) {
-    switch (c) {
-    case u'\t':
-      out += u"&#x9;";
-      break;
-    case u'\n':
-      out += u"&#xA;";
-      break;
-    case u'\r':
-      out += u"&#xD;";
-      break;
-    case u'"':
-      out += u"&quot;";
-      break;
-    case u'&':
-      out += u"&amp;";
-      break;
-    case u'<':
-      out += u"&lt;";
-      break;
-    default:
-      out += c;
-    }
-  }
-  return out;
-}
-
 TDtdEntityExpansion::TBudgetScope::TBudgetScope(TDtdEntityExpansion& expansion)
     : FExpansion(expansion), FBudget(expansion.Limits()), FOwn(expansion.FBudget == nullptr) {
   if (FOwn) {

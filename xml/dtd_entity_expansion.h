@@ -18,10 +18,6 @@ namespace velmora {
 
 class TDomImplementation;
 
-// value as an attribute-value literal that normalizes to itself: TAB, LF, CR, '"', '&'
-// and '<' as references.
-WideString EscapedAttributeValue(std::u16string_view value);
-
 // Replacement text that is one text as it stands: no markup, no references, nothing a parse
 // could refuse.
 bool IsPlainReplacementText(std::u16string_view text);

@@ -10,6 +10,7 @@
 #include "dom/xml_rules.h"
 #include "xml/dtd_validation_agent.h"
 #include "xml/parse_errors.h"
+#include "xml/xml_escape.h"
 
 namespace velmora {
 
@@ -371,7 +372,7 @@ void TDtdValidationAgent::ValidateAttribute(TDomAttr* attr, TDtdEntityTreatment 
     return;
   }
   if (entityTreatment == etReplace) {
-    WideString literal = EscapedAttributeValue(value);
+    WideString literal = Escaped(value, esAttributeLiteral);
     if (literal != attr->nodeValue()) {
       attr->setNodeValue(literal);
     }

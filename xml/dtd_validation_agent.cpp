@@ -10,6 +10,7 @@
 #include "xml/input_sources.h"
 #include "xml/parse_errors.h"
 #include "xml/utf_codecs.h"
+#include "xml/xml_escape.h"
 #include "xml/xml_to_dom_parser.h"
 
 namespace velmora {
@@ -84,7 +85,7 @@ bool TDtdValidationAgent::AddDefault(TDomElement* element, const TDtdAttributeDe
   // The value is stored as a literal, like every attribute value: normalizing it again
   // gives the normalized default back.
   auto* attr = new TDomAttr(FDocument, false, decl.GetName());
-  attr->takeValue(EscapedAttributeValue(value));
+  attr->takeValue(Escaped(value, esAttributeLiteral));
   const bool readOnly = element->isReadOnly();
   element->setReadOnly(false);
   try {
@@ -319,7 +320,7 @@ bool TDtdValidationAgent::ExpandDocument(uint8_t options) {
             return false;
           }
         } else if ((options & eoRewriteValues) != 0) {
-          WideString literal = EscapedAttributeValue(value);
+          WideString literal = Escaped(value, esAttributeLiteral);
           if (literal != attr->nodeValue()) {
             attr->setNodeValue(literal);
           }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "dom/document.h"
+#include "dom/document_guard.h"
 #include "dom/other_nodes.h"
 #include "dom/uri_rules.h"
 #include "dom/wide_string_list.h"
@@ -15,26 +16,6 @@
 #include "xml/wf_test_handler.h"
 
 namespace velmora {
-
-namespace {
-
-// Frees a document on every path but the one that hands it out.
-struct TDocumentGuard {
-  TDomDocument* Document;
-  ~TDocumentGuard() {
-    if (Document) {
-      TFirstFailure failures; // a guard that unwinds has no one to pass a handler's failure to
-      Document->Free(failures);
-    }
-  }
-  TDomDocument* Release() {
-    TDomDocument* document = Document;
-    Document = nullptr;
-    return document;
-  }
-};
-
-} // namespace
 
 TXmlToDomParser::TXmlToDomParser(TComponent* owner) : TXmlCustomParser(owner) {
   CreateParts();
@@ -218,9 +199,9 @@ void TXmlToDomParser::ParseInto(TXmlInputSource* source, TDomCustomDocument* doc
 
 TDomDocument* TXmlToDomParser::ParseInputSource(TXmlInputSource* source) {
   CheckSource(source);
-  TDocumentGuard guard{new TDomDocument(DOMImpl())};
-  guard.Document->validationAgent().SetLimits(Limits());
-  ParseInto(source, guard.Document);
+  TDocumentGuard<TDomDocument> guard(new TDomDocument(DOMImpl()));
+  guard.get()->validationAgent().SetLimits(Limits());
+  ParseInto(source, guard.get());
   return guard.Release();
 }
 
