@@ -8,6 +8,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "cli/exit_codes.h"
 #include "cli/node_places.h"
 #include "cli/xpath_query.h"
 #include "docservice/direct_load_handler.h"
@@ -31,10 +32,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr int kSuccess = 0;
-constexpr int kFailure = 1;
-constexpr int kUsage = 2;
 
 const char* const kUsageText =
     "usage: velmora-xml check [--external] FILE...\n"
