@@ -5,6 +5,7 @@
 
 #include "app/application.h"
 #include "app/conversion_commands.h"
+#include "cli/exit_codes.h"
 #include "docservice/document_service.h"
 #include "runtime/exceptions.h"
 #include "runtime/numbers.h"
@@ -12,10 +13,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr int kSuccess = 0;
-constexpr int kFailure = 1;
-constexpr int kUsage = 2;
 
 const char* const kUsageText =
     "usage: velmora-convert [--list] [--backup N] [--country-code CC] [-o FILE] [--force] BACKUP\n"

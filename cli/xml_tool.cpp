@@ -1,10 +1,14 @@
 #include "cli/xml_tool.h"
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <ostream>
 #include <sstream>
 
+#include "cli/exit_codes.h"
 #include "cli/node_places.h"
 #include "cli/xpath_query.h"
 #include "docservice/direct_load_handler.h"
@@ -29,10 +33,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr int kSuccess = 0;
-constexpr int kFailure = 1;
-constexpr int kUsage = 2;
 
 const char* const kUsageText =
     "usage: velmora-xml check [--external] FILE...\n"
@@ -66,7 +66,61 @@ const char* const kUsageText =
     "            fails the load; with --external the external subset and entities\n"
     "            are read, relative to the file, as check --external reads them;\n"
     "            each --ns binds PREFIX to URI in the expressions (over what the\n"
-    "            document binds it to)\n";
+    "            document binds it to)\n"
+    "\n"
+    "  check, validate, canon and xpath also take these options after the\n"
+    "  command; they change what reading a document may take (the defaults in\n"
+    "  parentheses), and past a limit the document fails with its message:\n"
+    "            --max-source-mb N       bytes of source, in MB (1024)\n"
+    "            --max-expansion N       UTF-16 units that expanding entities may\n"
+    "                                    produce per operation (4194304)\n"
+    "            --max-entity-depth N    entity references within references (256)\n"
+    "            --max-pe-expansion N    UTF-16 units that parameter entities may\n"
+    "                                    expand per subset (16777216)\n";
+
+// The options that change the limits, each with the field it sets.
+struct TLimitOption {
+  const char* Name;
+  void (*Set)(TXmlLimits& limits, uint64_t value);
+};
+
+const TLimitOption kLimitOptions[] = {
+    {"--max-source-mb",
+     [](TXmlLimits& limits, uint64_t value) { limits.MaxSourceBytes = int64_t(value) << 20; }},
+    {"--max-expansion",
+     [](TXmlLimits& limits, uint64_t value) { limits.MaxExpansionUnits = value; }},
+    {"--max-entity-depth",
+     [](TXmlLimits& limits, uint64_t value) { limits.MaxEntityDepth = value; }},
+    {"--max-pe-expansion",
+     [](TXmlLimits& limits, uint64_t value) { limits.MaxPEExpandedUnits = value; }},
+};
+
+// Takes the limit options, wherever they stand after the command, out of arguments into
+// limits. False, with the reason in error, for an option without a number.
+bool TakeLimitOptions(std::vector<NarrowString>& arguments, TXmlLimits& limits,
+                      NarrowString& error) {
+  std::vector<NarrowString> rest;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const auto option = std::find_if(std::begin(kLimitOptions), std::end(kLimitOptions),
+                                     [&](const TLimitOption& o) { return arguments[i] == o.Name; });
+    if (i == 0 || option == std::end(kLimitOptions)) {
+      rest.push_back(arguments[i]);
+      continue;
+    }
+    // A number that the MB of --max-source-mb still fit in bytes.
+    uint64_t value = 0;
+    const NarrowString text = i + 1 < arguments.size() ? arguments[++i] : NarrowString();
+    const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || failure != std::errc() || end != text.data() + text.size() ||
+        value > (uint64_t{INT64_MAX} >> 20)) {
+      error = NarrowString(option->Name) + " wants a whole number: '" + text + "'";
+      return false;
+    }
+    option->Set(limits, value);
+  }
+  arguments = std::move(rest);
+  return true;
+}
 
 // The name a record's source is shown by: the file as the user named it, or another file
 // (an external subset, an external entity) as seen from where the user named the first.
@@ -111,9 +165,11 @@ NarrowString ErrorLine(const NarrowString& fileName, const TDomError& error,
 // readExternal the external subset and entities are read, resolved against the file's URI.
 class TFileDocument {
 public:
-  TFileDocument(const NarrowString& fileName, bool readExternal, bool canonical, std::ostream& out)
+  TFileDocument(const NarrowString& fileName, bool readExternal, bool canonical, std::ostream& out,
+                const TXmlLimits& limits)
       : FFileName(fileName), FOut(out) {
     FParser->SetDOMImpl(FImplementation.get());
+    FParser->SetLimits(limits);
     FParser->TestHandler()->SetNextHandler(FPlaces.get());
     // Found while reading, such a reference is reported with its line and column.
     FParser->TestHandler()->SetPredefinedEntitiesOnly(true);
@@ -162,31 +218,32 @@ private:
   TDomDocument* FDocument = nullptr;
 };
 
-int Check(const std::vector<NarrowString>& arguments, std::ostream& out) {
+int Check(const std::vector<NarrowString>& arguments, std::ostream& out, const TXmlLimits& limits) {
   const bool external = arguments.front() == "--external";
   int result = kSuccess;
   for (size_t i = external ? 1 : 0; i < arguments.size(); ++i) {
-    if (!CheckFile(arguments[i], external, out)) {
+    if (!CheckFile(arguments[i], external, out, limits)) {
       result = kFailure;
     }
   }
   return result;
 }
 
-int Validate(const std::vector<NarrowString>& files, std::ostream& out) {
+int Validate(const std::vector<NarrowString>& files, std::ostream& out, const TXmlLimits& limits) {
   int result = kSuccess;
   for (const NarrowString& file : files) {
-    if (!ValidateFile(file, out)) {
+    if (!ValidateFile(file, out, limits)) {
       result = kFailure;
     }
   }
   return result;
 }
 
-int Canon(const NarrowString& file, std::ostream& out, std::ostream& err) {
+int Canon(const NarrowString& file, std::ostream& out, std::ostream& err,
+          const TXmlLimits& limits) {
   NarrowString form;
   NarrowString error;
-  if (!CanonicalFormOfFile(file, form, error)) {
+  if (!CanonicalFormOfFile(file, form, error, limits)) {
     err << error;
     return kFailure;
   }
@@ -220,6 +277,7 @@ int Html(const NarrowString& file, std::ostream& out, std::ostream& err) {
 // the file), and the prefixes that --ns options bind in expressions.
 struct TXPathOptions {
   bool ReadExternal = false;
+  TXmlLimits Limits;
   std::map<WideString, WideString> Bindings;
 };
 
@@ -266,6 +324,7 @@ int XPath(const NarrowString& file, const std::vector<NarrowString>& expressions
     err << ErrorLine(file, error) << '\n';
   };
   service->SetReadsExternal(options.ReadExternal);
+  service->SetLimits(options.Limits);
   NarrowString failure;
   TDomDocumentXPath* document = options.ReadExternal
                                     ? LoadXPathFile(*service, file, failure)
@@ -300,12 +359,15 @@ int XPath(const NarrowString& file, const std::vector<NarrowString>& expressions
 
 // Read, tested and expanded as the document service loads it, with nothing built: a check
 // needs no tree, and the problems of the expansion are found where they stand.
-bool CheckFile(const NarrowString& fileName, bool readExternal, std::ostream& out) {
+bool CheckFile(const NarrowString& fileName, bool readExternal, std::ostream& out,
+               const TXmlLimits& limits) {
   TOwned<TDomImplementation> implementation(new TDomImplementation);
   TOwned<TStandardResourceResolver> resolver(new TStandardResourceResolver);
   TOwned<TXmlToDomParser> parser(new TXmlToDomParser);
   TOwned<TXmlDirectLoadHandler> expansion(new TXmlDirectLoadHandler(nullptr, implementation.get()));
   parser->SetDOMImpl(implementation.get());
+  parser->SetLimits(limits);
+  expansion->SetLimits(limits);
   // Found while reading, such a reference is reported with its line and column.
   parser->TestHandler()->SetPredefinedEntitiesOnly(true);
   parser->TestHandler()->SetNextHandler(expansion.get());
@@ -328,8 +390,8 @@ bool CheckFile(const NarrowString& fileName, bool readExternal, std::ostream& ou
   }
 }
 
-bool ValidateFile(const NarrowString& fileName, std::ostream& out) {
-  TFileDocument file(fileName, true, false, out);
+bool ValidateFile(const NarrowString& fileName, std::ostream& out, const TXmlLimits& limits) {
+  TFileDocument file(fileName, true, false, out, limits);
   if (!file.Document()) {
     return false;
   }
@@ -341,9 +403,10 @@ bool ValidateFile(const NarrowString& fileName, std::ostream& out) {
   }
 }
 
-bool CanonicalFormOfFile(const NarrowString& fileName, NarrowString& form, NarrowString& error) {
+bool CanonicalFormOfFile(const NarrowString& fileName, NarrowString& form, NarrowString& error,
+                         const TXmlLimits& limits) {
   std::ostringstream records;
-  TFileDocument file(fileName, true, true, records);
+  TFileDocument file(fileName, true, true, records, limits);
   bool done = file.Document() != nullptr;
   if (done) {
     try {
@@ -361,24 +424,32 @@ bool CanonicalFormOfFile(const NarrowString& fileName, NarrowString& form, Narro
   return done;
 }
 
-int RunXmlTool(const std::vector<NarrowString>& arguments, std::ostream& out, std::ostream& err) {
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+int RunXmlTool(const std::vector<NarrowString>& given, std::ostream& out, std::ostream& err) {
+  if (given.size() == 1 && (given[0] == "--help" || given[0] == "-h")) {
     out << kUsageText;
     return kSuccess;
+  }
+  std::vector<NarrowString> arguments = given;
+  TXmlLimits limits;
+  NarrowString problem;
+  if (!arguments.empty() && arguments[0] != "html" &&
+      !TakeLimitOptions(arguments, limits, problem)) {
+    err << "velmora-xml: " << problem << '\n' << kUsageText;
+    return kUsage;
   }
   const std::vector<NarrowString> rest(arguments.empty() ? arguments.end() : arguments.begin() + 1,
                                        arguments.end());
   if (!arguments.empty() && arguments[0] == "check" && !rest.empty() &&
       !(rest.size() == 1 && rest[0] == "--external")) {
-    return Check(rest, out);
+    return Check(rest, out, limits);
   }
   if (!arguments.empty() && arguments[0] == "validate" && !rest.empty()) {
-    return Validate(rest, out);
+    return Validate(rest, out, limits);
   }
   if (!arguments.empty() && arguments[0] == "xpath") {
     size_t next = 1;
     TXPathOptions options;
-    NarrowString problem;
+    options.Limits = limits;
     if (!ReadXPathOptions(arguments, next, options, problem)) {
       err << "velmora-xml: " << problem << '\n' << kUsageText;
       return kUsage;
@@ -391,7 +462,7 @@ int RunXmlTool(const std::vector<NarrowString>& arguments, std::ostream& out, st
     }
   }
   if (arguments.size() == 2 && arguments[0] == "canon") {
-    return Canon(arguments[1], out, err);
+    return Canon(arguments[1], out, err, limits);
   }
   if (arguments.size() >= 4 && arguments[0] == "html" && arguments[2] == "--xpath") {
     return XPath(arguments[1], std::vector<NarrowString>(arguments.begin() + 3, arguments.end()),

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "runtime/strings.h"
+#include "xml/reader/xml_limits.h"
 
 namespace velmora {
 
@@ -30,11 +31,15 @@ int RunXmlTool(const std::vector<NarrowString>& arguments, std::ostream& out, st
 // What the commands do with one file, each line of a record written to out. Whether the
 // file is well-formed (readExternal: the external subset and entities read too), and
 // whether it is valid.
-bool CheckFile(const NarrowString& fileName, bool readExternal, std::ostream& out);
-bool ValidateFile(const NarrowString& fileName, std::ostream& out);
+// limits: what the reading may take.
+bool CheckFile(const NarrowString& fileName, bool readExternal, std::ostream& out,
+               const TXmlLimits& limits = TXmlLimits());
+bool ValidateFile(const NarrowString& fileName, std::ostream& out,
+                  const TXmlLimits& limits = TXmlLimits());
 
 // The canonical form of the document in fileName, as "canon" prints it; false (with the
 // reason in error) when the file cannot be read or parsed.
-bool CanonicalFormOfFile(const NarrowString& fileName, NarrowString& form, NarrowString& error);
+bool CanonicalFormOfFile(const NarrowString& fileName, NarrowString& form, NarrowString& error,
+                         const TXmlLimits& limits = TXmlLimits());
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "dom/xml_rules.h"
 #include "runtime/streams.h"
+#include "xml/canonical/xml_escape.h"
 #include "xml/codecs/utf_codecs.h"
 #include "xml/dtd/dtd_model_parser.h"
 #include "xml/input/input_sources.h"
@@ -131,6 +132,7 @@ TXmlDirectLoadHandler::~TXmlDirectLoadHandler() = default;
 
 void TXmlDirectLoadHandler::Restart() {
   FExpansion = std::make_unique<TExpansion>(FImplementation, FStandalone);
+  FExpansion->SetLimits(FLimits);
   FFailed = false;
   FReplacing = nullptr;
   FElementPending = false;
@@ -192,8 +194,8 @@ void TXmlDirectLoadHandler::ProcessSignal(TXmlSignal& signal) {
   }
 }
 
-void TXmlDirectLoadHandler::Report(int kind, std::u16string_view snippet, const TXmlSignal& at,
-                                   std::u16string_view clue) {
+void TXmlDirectLoadHandler::Report(TXmlErrorType kind, std::u16string_view snippet,
+                                   const TXmlSignal& at, std::u16string_view clue) {
   // Content of an entity is reported where the reference to it stands.
   const TXmlSignal& place = FReplacing ? *FReplacing : at;
   const WideString shownClue =
@@ -218,6 +220,7 @@ void TXmlDirectLoadHandler::ReadDoctype(const TXmlDoctypeSignal& signal) {
   TOwned<TDtdToDtdModelParser> parser(new TDtdToDtdModelParser);
   parser->SetDOMImpl(FImplementation);
   parser->SetBufferSize(4096);
+  parser->SetLimits(FLimits);
   parser->SetDtdModel(&FExpansion->DtdModel());
   parser->ParseDocTypeDecl(facts, FReadExternal);
   if (FExpansion->DtdModel().PrepStatus() == psAborted) {
@@ -225,7 +228,7 @@ void TXmlDirectLoadHandler::ReadDoctype(const TXmlDoctypeSignal& signal) {
   }
   FExpansion->DoctypeRead(!facts.SystemId.empty() || !facts.PublicId.empty());
   // A default that cannot be normalized is reported with the declaration.
-  FExpansion->CheckDefaultValues([&](int kind, TDtdAttributeDecl* decl) {
+  FExpansion->CheckDefaultValues([&](TXmlErrorType kind, TDtdAttributeDecl* decl) {
     Report(kind, decl->DefaultValue(), signal);
     return true;
   });
@@ -252,10 +255,10 @@ void TXmlDirectLoadHandler::AddAttribute(const TXmlAttributeSignal& signal) {
   attribute.Type = type;
   if (type != atCData || NeedsExpansion(value)) {
     // Kept as a literal that normalizes to itself, as every attribute value of the document.
-    int kind = ekNone;
+    TXmlErrorType kind = ekNone;
     FExpansion->NormalizeAttributeValue(value, type, kind, FExpanded);
     if (IsWarningKind(kind)) {
-      FPendingText.append(EscapedAttributeValue(FExpanded));
+      FPendingText.append(Escaped(FExpanded, esAttributeLiteral));
     } else {
       Report(kind, value, signal);
       FPendingText.append(value); // as it stands
@@ -319,7 +322,7 @@ void TXmlDirectLoadHandler::ReplaceReference(const TXmlEntityRefSignal& signal) 
     return;
   }
   TSignals content;
-  const int kind = Expand(name, content);
+  const TXmlErrorType kind = Expand(name, content);
   if (kind == ekResourceNotFound) {
     // The entity not read may be one that name's content refers to.
     Report(kind, FNotReadName, signal, FNotReadReason);
@@ -348,7 +351,7 @@ void TXmlDirectLoadHandler::ReplaceReference(const TXmlEntityRefSignal& signal) 
   FReplacing = outer;
 }
 
-int TXmlDirectLoadHandler::Expand(std::u16string_view name, TSignals& content) {
+TXmlErrorType TXmlDirectLoadHandler::Expand(std::u16string_view name, TSignals& content) {
   // The replacement texts being read out, innermost last.
   struct TOpen {
     TSignals Signals;
@@ -356,15 +359,15 @@ int TXmlDirectLoadHandler::Expand(std::u16string_view name, TSignals& content) {
     size_t Depth = 0;
   };
   std::vector<TOpen> open;
-  int result = ekNone;
+  TXmlErrorType result = ekNone;
   const auto fill = [&](std::u16string_view entity, size_t depth) {
-    if (depth > TExpansionBudget::kMaxDepth) {
+    if (depth > Limits().MaxEntityDepth) {
       result = FExpansion->LimitReached();
       return false;
     }
     TOpen frame;
     frame.Depth = depth;
-    const int kind = ReadReplacementText(entity, frame.Signals);
+    const TXmlErrorType kind = ReadReplacementText(entity, frame.Signals);
     if (!IsWarningKind(kind) || result == ekNone) {
       result = kind;
     }
@@ -408,13 +411,14 @@ int TXmlDirectLoadHandler::Expand(std::u16string_view name, TSignals& content) {
   return result;
 }
 
-int TXmlDirectLoadHandler::NotRead(std::u16string_view name, std::u16string_view reason) {
+TXmlErrorType TXmlDirectLoadHandler::NotRead(std::u16string_view name, std::u16string_view reason) {
   FNotReadName = WideString(name);
   FNotReadReason = WideString(reason);
   return ekResourceNotFound;
 }
 
-int TXmlDirectLoadHandler::ReadReplacementText(std::u16string_view name, TSignals& content) {
+TXmlErrorType TXmlDirectLoadHandler::ReadReplacementText(std::u16string_view name,
+                                                         TSignals& content) {
   // Unless asked, nothing external is read: a tree would miss the content of an external
   // parsed entity.
   const TDtdEntityDecl* decl = FExpansion->DtdModel().FindEntityDecl(name);
@@ -424,7 +428,7 @@ int TXmlDirectLoadHandler::ReadReplacementText(std::u16string_view name, TSignal
   WideString text;
   uint64_t key = 0;
   bool isExternal = false;
-  const int kind = FExpansion->GetReplacementText(name, text, key, isExternal);
+  const TXmlErrorType kind = FExpansion->GetReplacementText(name, text, key, isExternal);
   if (kind == ekResourceNotFound) {
     const TCustomResourceResolver* resolver =
         FImplementation ? FImplementation->ResourceResolver() : nullptr;

@@ -38,6 +38,9 @@ public:
   // is reported by name as not read); true at first. Without, such a reference is reported
   // (an unread external one not even that) and reading goes on.
   void SetRefusesUnreplacedReferences(bool refuses) { FRefusesUnreplaced = refuses; }
+  // What the expansion of the document's entities and the reading of its subsets may take.
+  const TXmlLimits& Limits() const { return FLimits; }
+  void SetLimits(const TXmlLimits& limits) { FLimits = limits; }
 
 private:
   class TExpansion;
@@ -63,21 +66,22 @@ private:
   void ReplaceReference(const TXmlEntityRefSignal& signal);
   // The content of the entity, with the references in it replaced by theirs, as signals;
   // the kind of the first failure, or none (or a warning).
-  int Expand(std::u16string_view name, TSignals& content);
+  TXmlErrorType Expand(std::u16string_view name, TSignals& content);
   // The content of one entity's replacement text, references in it left as they are.
-  int ReadReplacementText(std::u16string_view name, TSignals& content);
+  TXmlErrorType ReadReplacementText(std::u16string_view name, TSignals& content);
   // Delivers a problem of the expansion found at signal; a decision to stop raises
   // EParserException.
-  void Report(int kind, std::u16string_view snippet, const TXmlSignal& at,
+  void Report(TXmlErrorType kind, std::u16string_view snippet, const TXmlSignal& at,
               std::u16string_view clue = std::u16string_view());
   // ekResourceNotFound, the external entity name and why it was not read kept for the report.
-  int NotRead(std::u16string_view name, std::u16string_view reason);
+  TXmlErrorType NotRead(std::u16string_view name, std::u16string_view reason);
   std::u16string_view Text(size_t start, size_t length) const {
     return std::u16string_view(FPendingText).substr(start, length);
   }
 
   TDomImplementation* FImplementation;
   std::unique_ptr<TExpansion> FExpansion; // the document's declarations, once read
+  TXmlLimits FLimits;
   // What reads replacement texts: a reader, a test of their well-formedness, a recorder.
   TXmlStandardDocReader* FTextReader = nullptr;
   TXmlWFTestHandler* FTextTest = nullptr;

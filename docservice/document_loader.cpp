@@ -8,6 +8,7 @@
 #include "docservice/direct_load_handler.h"
 #include "docservice/html/html_to_xml.h"
 #include "dom/document.h"
+#include "dom/document_guard.h"
 #include "dom/dom_exceptions.h"
 #include "dom/uri_rules.h"
 #include "platform/page_memory.h"
@@ -23,29 +24,6 @@
 namespace velmora {
 
 namespace {
-
-// Frees a document on every path but the one that hands it out.
-template <class TDocument> class TDocumentGuard {
-public:
-  explicit TDocumentGuard(TDocument* document) : FDocument(document) {}
-  TDocumentGuard(const TDocumentGuard&) = delete;
-  TDocumentGuard& operator=(const TDocumentGuard&) = delete;
-  ~TDocumentGuard() {
-    if (FDocument) {
-      TFirstFailure failures; // a guard that unwinds has no one to pass a handler's failure to
-      FDocument->Free(failures);
-    }
-  }
-  TDocument* get() const { return FDocument; }
-  TDocument* Release() {
-    TDocument* document = FDocument;
-    FDocument = nullptr;
-    return document;
-  }
-
-private:
-  TDocument* FDocument;
-};
 
 // The size of a file and the time it was written last (-1 for what cannot be read).
 int64_t FileStamp(const NarrowString& fileName, int64_t& time) {
@@ -111,9 +89,10 @@ void TvxDomImplementation::TKeptSource::Hold(NarrowString text) {
   FFileName.clear();
 }
 
-void TvxDomImplementation::TKeptSource::ReferTo(const NarrowString& fileName) {
+void TvxDomImplementation::TKeptSource::ReferTo(const NarrowString& fileName, int64_t maxBytes) {
   FText.clear();
   FFileName = fileName;
+  FMaxBytes = maxBytes;
   FFileSize = FileStamp(fileName, FFileTime);
 }
 
@@ -126,8 +105,8 @@ const NarrowString& TvxDomImplementation::TKeptSource::Text() const {
     }
     TFileStream file(FFileName, faRead);
     NarrowString text;
-    if (!file.ReadRest(text, kMaxSourceBytes)) {
-      throw EReadError(kSourceTooLarge);
+    if (!file.ReadRest(text, FMaxBytes)) {
+      RaiseSourceTooLarge(FMaxBytes);
     }
     FText = std::move(text);
     FFileName.clear();
@@ -172,11 +151,11 @@ TDomDocumentXPath* TvxDomImplementation::LoadFromFile(const NarrowString& fileNa
   // Nothing needs the text whole: it is read in buffers as it is parsed, and the memory of
   // a large file goes to its tree alone.
   const int64_t size = file.Size() - file.Position();
-  if (size > kMaxSourceBytes) {
-    throw EReadError(kSourceTooLarge);
+  if (size > FLimits.MaxSourceBytes) {
+    RaiseSourceTooLarge(FLimits.MaxSourceBytes);
   }
   KeepSource(NarrowString());
-  FLastSource.ReferTo(file.FileName());
+  FLastSource.ReferTo(file.FileName(), FLimits.MaxSourceBytes);
   FLastXmlSourceIsSource = true;
   if (size <= 0) {
     throw EAccessViolation("Empty string.");
@@ -191,14 +170,14 @@ TDomDocumentXPath* TvxDomImplementation::LoadFromFile(const NarrowString& fileNa
 TDomDocumentXPath* TvxDomImplementation::LoadFromStream(TStream& stream, TParserType parserType) {
   if (!stream.CanSeek()) {
     NarrowString text;
-    if (!stream.ReadRest(text, kMaxSourceBytes)) {
-      throw EReadError(kSourceTooLarge);
+    if (!stream.ReadRest(text, FLimits.MaxSourceBytes)) {
+      RaiseSourceTooLarge(FLimits.MaxSourceBytes);
     }
     return LoadFromText(std::move(text), parserType);
   }
   const int64_t size = stream.Size() - stream.Position();
-  if (size > kMaxSourceBytes) {
-    throw EReadError(kSourceTooLarge);
+  if (size > FLimits.MaxSourceBytes) {
+    RaiseSourceTooLarge(FLimits.MaxSourceBytes);
   }
   const auto length = static_cast<size_t>(size > 0 ? size : 0);
   NarrowString text;
@@ -211,8 +190,8 @@ TDomDocumentXPath* TvxDomImplementation::LoadFromStream(TStream& stream, TParser
 }
 
 TDomDocumentXPath* TvxDomImplementation::LoadFromText(NarrowString text, TParserType parserType) {
-  if (static_cast<int64_t>(text.size()) > kMaxSourceBytes) {
-    throw EReadError(kSourceTooLarge);
+  if (static_cast<int64_t>(text.size()) > FLimits.MaxSourceBytes) {
+    RaiseSourceTooLarge(FLimits.MaxSourceBytes);
   }
   if (OnBeforeParse) {
     OnBeforeParse(text, parserType);
@@ -268,6 +247,7 @@ TXmlToDomParser* TvxDomImplementation::NewParser() {
   parser->SetKeepEntityRefs(false);
   // Fewer reads of a large file.
   parser->SetBufferSize(kReadBufferBytes);
+  parser->SetLimits(FLimits);
   return parser;
 }
 
@@ -277,6 +257,7 @@ TDomDocumentXPath* TvxDomImplementation::LoadStraight(TStream& source, const Wid
   parser->Builder()->SetDocTypeDeclTreatment(dtIgnore);
   TOwned<TXmlDirectLoadHandler> handler(new TXmlDirectLoadHandler(this, this));
   handler->SetReadExternal(FReadsExternal);
+  handler->SetLimits(FLimits);
   parser->TestHandler()->SetNextHandler(handler.get());
   handler->SetNextHandler(parser->Builder());
   parser->ParseStreamInto(source, uri, document.get());

@@ -11,6 +11,7 @@
 #include "docservice/html/html_to_xml.h"
 #include "dom/dom_implementation.h"
 #include "runtime/variant.h"
+#include "xml/reader/xml_limits.h"
 
 namespace velmora {
 
@@ -30,16 +31,9 @@ using TLoadProgressEvent = std::function<void(int64_t read, int64_t size)>;
 
 // The message of a file whose text is asked for after it changed (Format with its name).
 constexpr const char* kSourceChanged = "The file changed after it was loaded: %s";
-// The message of a source larger than TvxDomImplementation::kMaxSourceBytes.
-constexpr const char* kSourceTooLarge = "Source too large: a document may have at most 1024 MB.";
 
 class TvxDomImplementation : public TDomImplementation {
 public:
-  // The largest source a load takes. A document's tree needs a few times its size in
-  // memory; a larger source would exhaust memory part way through instead of failing at
-  // once. A larger one raises EReadError kSourceTooLarge.
-  static constexpr int64_t kMaxSourceBytes = int64_t{1024} << 20;
-
   explicit TvxDomImplementation(TComponent* owner = nullptr);
   ~TvxDomImplementation() override;
   const char* ClassName() const override { return "TvxDomImplementation"; }
@@ -68,6 +62,12 @@ public:
   const NarrowString& LastXmlSource() const {
     return FLastXmlSourceIsSource ? FLastSource.Text() : FLastXmlSource.Text();
   }
+
+  // What a load may read and expand. The largest source matters most: a document's tree
+  // needs a few times its size in memory, and a larger source would exhaust memory part way
+  // through instead of failing at once; a larger one raises EReadError kSourceTooLarge.
+  const TXmlLimits& Limits() const { return FLimits; }
+  void SetLimits(const TXmlLimits& limits) { FLimits = limits; }
 
   TBeforeParseEvent OnBeforeParse;
   // Called as LoadFromFile reads a file, after each buffer, with the bytes read so far and
@@ -114,7 +114,8 @@ private:
   class TKeptSource {
   public:
     void Hold(NarrowString text);
-    void ReferTo(const NarrowString& fileName);
+    // maxBytes: what the file may hold when it is read.
+    void ReferTo(const NarrowString& fileName, int64_t maxBytes);
     const NarrowString& Text() const;
 
   private:
@@ -125,6 +126,7 @@ private:
     // no longer holds the text of the load.
     int64_t FFileSize = 0;
     int64_t FFileTime = 0;
+    int64_t FMaxBytes = 0;
   };
 
   // The source of a new load: the text that the last one handed to the parser stays the
@@ -146,6 +148,7 @@ private:
   // An XML load hands its source on unchanged: one copy of it is kept, not two.
   bool FLastXmlSourceIsSource = false;
   bool FReadsExternal = false;
+  TXmlLimits FLimits;
   // The URI of the file being loaded, while external resources are read.
   WideString FLoadUri;
   TXPathExpressionCache FExpressions;

@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-TDomError::TDomError(int errorKind, WideString snippet, WideString clue)
+TDomError::TDomError(TXmlErrorType errorKind, WideString snippet, WideString clue)
     : FErrorKind(errorKind), FSnippet(std::move(snippet)), FClue(std::move(clue)) {}
 
 TDomError::TDomError(const TXmlErrorDetail& detail)
@@ -13,8 +13,8 @@ TDomError::TDomError(const TXmlErrorDetail& detail)
   }
 }
 
-TDomError::TDomError(int errorKind, TDtdObject* dtdObject, TDomNode* domNode, WideString snippet,
-                     WideString clue, const TextLocation* place)
+TDomError::TDomError(TXmlErrorType errorKind, TDtdObject* dtdObject, TDomNode* domNode,
+                     WideString snippet, WideString clue, const TextLocation* place)
     : TValueLocation(ValuesOf(place)), FErrorKind(errorKind), FSnippet(std::move(snippet)),
       FClue(std::move(clue)) {
   if (place) {

@@ -83,7 +83,9 @@ void AppendUtf8(NarrowString& out, int32_t codePoint) {
       out, static_cast<uint32_t>(IsScalarValue(codePoint) ? codePoint : kReplacementCharacter));
 }
 
-bool SameAsciiText(std::string_view a, std::string_view b) {
+namespace {
+
+template <class TView> bool SameAsciiTextOf(TView a, TView b) {
   if (a.size() != b.size()) {
     return false;
   }
@@ -93,6 +95,16 @@ bool SameAsciiText(std::string_view a, std::string_view b) {
     }
   }
   return true;
+}
+
+} // namespace
+
+bool SameAsciiText(std::string_view a, std::string_view b) {
+  return SameAsciiTextOf(a, b);
+}
+
+bool SameAsciiText(std::u16string_view a, std::u16string_view b) {
+  return SameAsciiTextOf(a, b);
 }
 
 void AppendUtf16(WideString& out, int32_t codePoint) {

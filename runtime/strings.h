@@ -42,7 +42,11 @@ inline int32_t CombineSurrogates(char16_t high, char16_t low) {
 inline char AsciiLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
+inline char16_t AsciiLower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
 bool SameAsciiText(std::string_view a, std::string_view b);
+bool SameAsciiText(std::u16string_view a, std::u16string_view b);
 
 // Reads the UTF-8 sequence that starts at text[pos] and moves pos past it. A malformed
 // sequence gives U+FFFD and consumes its maximal valid prefix (at least one byte), so a

@@ -29,28 +29,12 @@ namespace core_functions {
 
 namespace {
 
-char16_t AsciiLower(char16_t c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // language is wanted, or a sublanguage of it ("en" matches "EN-us").
 bool LanguageMatches(std::u16string_view language, std::u16string_view wanted) {
   if (language.size() > wanted.size() && language[wanted.size()] == '-') {
     language = language.substr(0, wanted.size());
   }
-  return EqualIgnoringAsciiCase(language, wanted);
+  return SameAsciiText(language, wanted);
 }
 
 template <class TRound>

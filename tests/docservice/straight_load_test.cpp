@@ -125,7 +125,7 @@ template <class TLoad> NarrowString Outcome(bool tolerant, TLoad load, NarrowStr
 bool HasFatal(const NarrowString& problems) {
   std::istringstream list(problems);
   for (NarrowString problem; list >> problem;) {
-    if (SeverityOf(std::stoi(problem)) == svFatal) {
+    if (SeverityOf(static_cast<TXmlErrorType>(std::stoi(problem))) == svFatal) {
       return true;
     }
   }

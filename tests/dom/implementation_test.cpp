@@ -14,7 +14,7 @@ TEST(DomImplementationErrors, FatalStopsUnlessTheHandlerDecidesOtherwise) {
   TOwned<TDomImplementation> implementation(new TDomImplementation);
   const TDomError fatal(ekEndTagMismatch);
   const TDomError warning(ekUnclosedInternalSubset);
-  const TDomError validity(20);
+  const TDomError validity(static_cast<TXmlErrorType>(20));
   EXPECT_FALSE(implementation->handleError(nullptr, &fatal));
   EXPECT_TRUE(implementation->handleError(nullptr, &warning));
   EXPECT_TRUE(implementation->handleError(nullptr, &validity));
@@ -52,7 +52,7 @@ protected:
 
   std::pair<int, WideString> Load(const NarrowString& name, std::string_view bytes) {
     FFolder.WriteFile(name, bytes);
-    int code = -1;
+    auto code = static_cast<TXmlErrorType>(255); // none of the kinds
     WideString text = u"junk";
     LoadExternalText(*FImplementation, NarrowToWide(fileNameToUri(FFolder.File(name))), u"", code,
                                       text, u"");
@@ -86,7 +86,7 @@ TEST_F(ExternalTextTest, ReadsEntitiesWithTheirTextDeclarations) {
   const auto broken = Load("broken.ent", "ok\xC3(");
   EXPECT_EQ(broken.first, ekUnreadableExternalEntity);
   EXPECT_EQ(broken.second, u"");
-  int code = -1;
+  auto code = static_cast<TXmlErrorType>(255); // none of the kinds
   WideString text;
   LoadExternalText(*FImplementation, u"", u"", code, text,
                                     NarrowToWide(fileNameToUri(FFolder.File("missing.ent"))));

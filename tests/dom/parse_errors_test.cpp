@@ -12,7 +12,7 @@ TEST(ParseErrors, SeverityFollowsFromTheKind) {
                                                 {109, svFatal},   {110, svFatal},  {151, svFatal},
                                                 {152, svWarning}, {255, svWarning}};
   for (const auto& [kind, severity] : cases) {
-    EXPECT_EQ(SeverityOf(kind), severity) << kind;
+    EXPECT_EQ(SeverityOf(static_cast<TXmlErrorType>(kind)), severity) << kind;
   }
   const TDomError error(ekInvalidCharacter, u"snippet", u"clue");
   EXPECT_EQ(error.Severity(), svFatal);

@@ -7,43 +7,13 @@
 #include "dom/element.h"
 #include "dom/other_nodes.h"
 #include "dom/xml_rules.h"
+#include "xml/canonical/xml_escape.h"
 #include "xml/validation/dtd_validation_agent.h"
 #include "xml/validation/plain_document.h"
 
 namespace velmora {
 
 namespace {
-
-void AppendEscaped(WideString& out, std::u16string_view text) {
-  for (char16_t c : text) {
-    switch (c) {
-    case u'&':
-      out += u"&amp;";
-      break;
-    case u'<':
-      out += u"&lt;";
-      break;
-    case u'>':
-      out += u"&gt;";
-      break;
-    case u'"':
-      out += u"&quot;";
-      break;
-    case 0x09:
-      out += u"&#9;";
-      break;
-    case 0x0A:
-      out += u"&#10;";
-      break;
-    case 0x0D:
-      out += u"&#13;";
-      break;
-    default:
-      out += c;
-      break;
-    }
-  }
-}
 
 void AppendStartTag(WideString& out, TDomElement* element) {
   out += u'<';
@@ -59,7 +29,7 @@ void AppendStartTag(WideString& out, TDomElement* element) {
     out += u' ';
     out += attribute->nodeName();
     out += u"=\"";
-    AppendEscaped(out, attribute->normalizedValue());
+    AppendEscaped(out, attribute->normalizedValue(), esCanonical);
     out += u'"';
   }
   out += u'>';
@@ -74,13 +44,13 @@ bool Enter(WideString& out, TDomNode* node, bool insideRoot) {
   case nkText:
   case nkCDATASection:
     if (insideRoot) {
-      AppendEscaped(out, node->nodeValue());
+      AppendEscaped(out, node->nodeValue(), esCanonical);
     }
     return false;
   case nkEntityReference: {
     const char16_t predefined = predefinedEntityChar(node->nodeName());
     if (predefined != 0) {
-      AppendEscaped(out, std::u16string_view(&predefined, 1));
+      AppendEscaped(out, std::u16string_view(&predefined, 1), esCanonical);
       return false;
     }
     return true; // its replacement text, as far as it is known

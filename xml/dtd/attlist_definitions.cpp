@@ -57,7 +57,7 @@ bool TXmlAttListDefinitions::Pending() {
   return FPosition < FText.size();
 }
 
-int TXmlAttListDefinitions::Next(TXmlAttributeDefinitionSignal& signal) {
+TXmlErrorType TXmlAttListDefinitions::Next(TXmlAttributeDefinitionSignal& signal) {
   const std::u16string_view text = FText;
   size_t i = SkipSpace(text, FPosition);
   signal.EnumTokens.clear();

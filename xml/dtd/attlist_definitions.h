@@ -4,6 +4,7 @@
 // declaration with many definitions reads in time linear in its length.
 
 #include "runtime/strings.h"
+#include "dom/error_kinds.h"
 
 namespace velmora {
 
@@ -24,7 +25,7 @@ public:
   // Fills the name, type, default and enumeration of the next definition into signal (its
   // texts are views of this text); ekInvalidAttlistDecl when it is malformed, and nothing
   // is pending afterwards.
-  int Next(TXmlAttributeDefinitionSignal& signal);
+  TXmlErrorType Next(TXmlAttributeDefinitionSignal& signal);
 
 private:
   bool ReadType(std::u16string_view text, size_t& i, TXmlAttributeDefinitionSignal& signal);

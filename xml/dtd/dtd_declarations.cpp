@@ -206,14 +206,14 @@ WideString TDtdEntityDecl::ResolvedSystemId() const {
   return resolveUri(FBaseUri, FSystemId, resolved) ? resolved : FSystemId;
 }
 
-int TDtdEntityDecl::Resolve(const TDtdEntityLoader& loader) {
+TXmlErrorType TDtdEntityDecl::Resolve(const TDtdEntityLoader& loader) {
   if (!IsExternal() || FResolved) {
     return ekNone;
   }
   if (!IsParsed()) {
     return ekUnparsedEntityReference;
   }
-  int kind = ekNone;
+  TXmlErrorType kind = ekNone;
   WideString text;
   loader(FOrigin, FBaseUri, kind, text, FSystemId, FPublicId);
   if (SeverityOf(kind) == svWarning) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "dom/error_kinds.h"
 #include "xml/dtd/dtd_content_model.h"
 
 namespace velmora {
@@ -34,7 +35,7 @@ public:
   // element of the type): valid while stamp matches.
   struct TNormalizedDefault {
     uint64_t Stamp = 0;
-    int ErrorKind = 0;
+    TXmlErrorType ErrorKind = ekNone;
     WideString Value;
   };
   TNormalizedDefault& NormalizedDefault() const { return FNormalizedDefault; }
@@ -112,7 +113,7 @@ enum TDtdEntityCategory : uint8_t { ecInternal, ecExternal, ecPredefined };
 // Loads an external entity's text: (origin, base URI, var kind, var text, system id,
 // public id).
 using TDtdEntityLoader =
-    std::function<void(TDtdOrigin origin, std::u16string_view baseUri, int& errorKind,
+    std::function<void(TDtdOrigin origin, std::u16string_view baseUri, TXmlErrorType& errorKind,
                        WideString& text, const WideString& systemId, const WideString& publicId)>;
 
 class TDtdEntityDecl final : public TDtdObject {
@@ -147,7 +148,7 @@ public:
   bool CheckRecursion() const;
   // For an external entity not yet resolved: ekUnparsedEntityReference for an unparsed one,
   // else the loader's kind (the text is taken when it is a warning or 0). 0 otherwise.
-  int Resolve(const TDtdEntityLoader& loader);
+  TXmlErrorType Resolve(const TDtdEntityLoader& loader);
   void SetReplacementText(std::u16string_view text);
 
 private:

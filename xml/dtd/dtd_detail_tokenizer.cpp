@@ -194,7 +194,7 @@ void TXmlDtdDetailTokenizer::ReadDeclarationStart() {
 }
 
 void TXmlDtdDetailTokenizer::ReadKeyword(std::u16string_view rest, TXmlDtdDetailTokenKind kind,
-                                         uint8_t error, std::u16string_view clue) {
+                                         TXmlErrorType error, std::u16string_view clue) {
   FTokenKind = kind;
   if (!MatchAhead(rest)) {
     Fail(error, clue);

@@ -53,7 +53,7 @@ private:
   void ReadPIToken();
   void ReadMarkupStart();
   void ReadDeclarationStart();
-  void ReadKeyword(std::u16string_view rest, TXmlDtdDetailTokenKind kind, uint8_t error,
+  void ReadKeyword(std::u16string_view rest, TXmlDtdDetailTokenKind kind, TXmlErrorType error,
                    std::u16string_view clue);
   void ReadLiteral();
   void ReadWhiteSpace();

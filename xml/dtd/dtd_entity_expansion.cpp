@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-bool IsWarningKind(int kind) {
+bool IsWarningKind(TXmlErrorType kind) {
   return SeverityOf(kind) == svWarning;
 }
 
@@ -22,38 +22,8 @@ bool IsPlainReplacementText(std::u16string_view text) {
   return true;
 }
 
-WideString EscapedAttributeValue(std::u16string_view value) {
-  WideString out;
-  out.reserve(value.size());
-  for (const char16_t c : value) {
-    switch (c) {
-    case u'\t':
-      out += u"&#x9;";
-      break;
-    case u'\n':
-      out += u"&#xA;";
-      break;
-    case u'\r':
-      out += u"&#xD;";
-      break;
-    case u'"':
-      out += u"&quot;";
-      break;
-    case u'&':
-      out += u"&amp;";
-      break;
-    case u'<':
-      out += u"&lt;";
-      break;
-    default:
-      out += c;
-    }
-  }
-  return out;
-}
-
 TDtdEntityExpansion::TBudgetScope::TBudgetScope(TDtdEntityExpansion& expansion)
-    : FExpansion(expansion), FOwn(expansion.FBudget == nullptr) {
+    : FExpansion(expansion), FBudget(expansion.Limits()), FOwn(expansion.FBudget == nullptr) {
   if (FOwn) {
     expansion.FBudget = &FBudget;
     expansion.FFailureClue.clear();
@@ -70,7 +40,7 @@ bool TDtdEntityExpansion::Charge(size_t units, size_t nodes) {
   return FBudget->ChargeUnits(units) && FBudget->ChargeNodes(nodes);
 }
 
-int TDtdEntityExpansion::LimitReached() {
+TXmlErrorType TDtdEntityExpansion::LimitReached() {
   FFailureClue = WideString(TExpansionBudget::kExpansionLimitClue);
   return ekRecursiveEntity;
 }
@@ -82,7 +52,7 @@ TDtdAttrType TDtdEntityExpansion::AttributeType(std::u16string_view elementType,
 }
 
 void TDtdEntityExpansion::LoadExternalEntity(TDtdOrigin origin, std::u16string_view baseUri,
-                                             int& errorKind, WideString& text,
+                                             TXmlErrorType& errorKind, WideString& text,
                                              const WideString& systemId,
                                              const WideString& publicId) {
   text.clear();
@@ -105,16 +75,16 @@ void TDtdEntityExpansion::LoadExternalEntity(TDtdOrigin origin, std::u16string_v
   }
 }
 
-int TDtdEntityExpansion::ResolveEntity(TDtdEntityDecl& decl) {
-  return decl.Resolve([this](TDtdOrigin origin, std::u16string_view baseUri, int& errorKind,
-                             WideString& loaded, const WideString& systemId,
-                             const WideString& publicId) {
+TXmlErrorType TDtdEntityExpansion::ResolveEntity(TDtdEntityDecl& decl) {
+  return decl.Resolve([this](TDtdOrigin origin, std::u16string_view baseUri,
+                             TXmlErrorType& errorKind, WideString& loaded,
+                             const WideString& systemId, const WideString& publicId) {
     LoadExternalEntity(origin, baseUri, errorKind, loaded, systemId, publicId);
   });
 }
 
-int TDtdEntityExpansion::GetReplacementText(std::u16string_view name, WideString& text,
-                                            uint64_t& key, bool& isExternal) {
+TXmlErrorType TDtdEntityExpansion::GetReplacementText(std::u16string_view name, WideString& text,
+                                                      uint64_t& key, bool& isExternal) {
   text.clear();
   TDtdEntityDecl* decl = FModel.FindEntityDecl(name);
   if (!decl) {
@@ -122,7 +92,7 @@ int TDtdEntityExpansion::GetReplacementText(std::u16string_view name, WideString
   }
   isExternal = decl->IsExternal();
   key = decl->Key();
-  const int kind = ResolveEntity(*decl);
+  const TXmlErrorType kind = ResolveEntity(*decl);
   if (!IsWarningKind(kind)) {
     return kind;
   }
@@ -136,12 +106,12 @@ int TDtdEntityExpansion::GetReplacementText(std::u16string_view name, WideString
   return ekNone;
 }
 
-void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& result, int& errorKind,
-                                      uint64_t declKey) {
+void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& result,
+                                      TXmlErrorType& errorKind, uint64_t declKey) {
   TBudgetScope scope(*this);
   errorKind = ekNone;
   result.clear();
-  const auto fail = [&](int kind) {
+  const auto fail = [&](TXmlErrorType kind) {
     errorKind = kind;
     result.clear();
   };
@@ -202,7 +172,7 @@ void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& resu
     WideString ignored;
     uint64_t key = 0;
     bool isExternal = false;
-    const int kind = GetReplacementText(name, ignored, key, isExternal);
+    const TXmlErrorType kind = GetReplacementText(name, ignored, key, isExternal);
     errorKind = kind;
     if (!IsWarningKind(kind)) {
       return fail(kind);
@@ -214,7 +184,7 @@ void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& resu
     if (declKey != 0 && key > declKey) {
       return fail(StandaloneRulesApply() ? ekEntityDeclaredLaterWf : ekEntityDeclaredLater);
     }
-    if (open.size() > TExpansionBudget::kMaxDepth) {
+    if (open.size() > Limits().MaxEntityDepth) {
       return fail(LimitReached());
     }
     open.push_back({replacement, 0});
@@ -222,7 +192,7 @@ void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& resu
 }
 
 void TDtdEntityExpansion::NormalizeAttributeValue(std::u16string_view value, TDtdAttrType attrType,
-                                                  int& errorKind, WideString& result) {
+                                                  TXmlErrorType& errorKind, WideString& result) {
   ExpandValue(value, result, errorKind, 0);
   if (attrType != atCData && IsWarningKind(errorKind)) {
     result = collapseSpaces(result);
@@ -230,7 +200,7 @@ void TDtdEntityExpansion::NormalizeAttributeValue(std::u16string_view value, TDt
 }
 
 void TDtdEntityExpansion::NormalizeDefaultValue(const TDtdAttributeDecl* attrDecl,
-                                                WideString& result, int& errorKind) {
+                                                WideString& result, TXmlErrorType& errorKind) {
   // Every element of the type asks for it: it is worked out once per state of the model.
   TDtdAttributeDecl::TNormalizedDefault& cached = attrDecl->NormalizedDefault();
   if (cached.Stamp != FModel.Generation()) {
@@ -246,7 +216,7 @@ void TDtdEntityExpansion::NormalizeDefaultValue(const TDtdAttributeDecl* attrDec
 }
 
 bool TDtdEntityExpansion::CheckDefaultValues(
-    const std::function<bool(int, TDtdAttributeDecl*)>& report) {
+    const std::function<bool(TXmlErrorType, TDtdAttributeDecl*)>& report) {
   const TDtdNamedObjectMap& collections = FModel.AttListDecls();
   for (int i = 0; i < collections.Count(); ++i) {
     const auto* collection = static_cast<TDtdAttDeclCollection*>(collections.Item(i));
@@ -256,7 +226,7 @@ bool TDtdEntityExpansion::CheckDefaultValues(
         continue;
       }
       WideString value;
-      int kind = ekNone;
+      TXmlErrorType kind = ekNone;
       NormalizeDefaultValue(decl, value, kind);
       if (!IsWarningKind(kind) && !report(kind, decl)) {
         return false;

@@ -18,16 +18,12 @@ namespace velmora {
 
 class TDomImplementation;
 
-// value as an attribute-value literal that normalizes to itself: TAB, LF, CR, '"', '&'
-// and '<' as references.
-WideString EscapedAttributeValue(std::u16string_view value);
-
 // Replacement text that is one text as it stands: no markup, no references, nothing a parse
 // could refuse.
 bool IsPlainReplacementText(std::u16string_view text);
 
 // Whether an error kind lets reading go on as it is: none, or a warning.
-bool IsWarningKind(int kind);
+bool IsWarningKind(TXmlErrorType kind);
 
 class TDtdEntityExpansion {
 public:
@@ -37,11 +33,14 @@ public:
   virtual ~TDtdEntityExpansion() = default;
 
   TDtdModel& DtdModel() { return FModel; }
+  // What an operation may expand, and what the subsets it reads may.
+  const TXmlLimits& Limits() const { return FLimits; }
+  void SetLimits(const TXmlLimits& limits) { FLimits = limits; }
   const TDtdModel& DtdModel() const { return FModel; }
 
   // The replacement text of a general entity, loading an external one; the error kind.
-  virtual int GetReplacementText(std::u16string_view name, WideString& text, uint64_t& key,
-                                 bool& isExternal);
+  virtual TXmlErrorType GetReplacementText(std::u16string_view name, WideString& text,
+                                           uint64_t& key, bool& isExternal);
   // atCData for an undeclared attribute.
   virtual TDtdAttrType AttributeType(std::u16string_view elementType,
                                      std::u16string_view attrName) const;
@@ -49,19 +48,19 @@ public:
   // spaces, and for every type but CDATA collapsed. errorKind 0 (or a warning) when it
   // worked, else the kind and an empty result.
   virtual void NormalizeAttributeValue(std::u16string_view value, TDtdAttrType attrType,
-                                       int& errorKind, WideString& result);
+                                       TXmlErrorType& errorKind, WideString& result);
   // The declaration's default, normalized with entities declared before it only.
   virtual void NormalizeDefaultValue(const TDtdAttributeDecl* attrDecl, WideString& result,
-                                     int& errorKind);
+                                     TXmlErrorType& errorKind);
   // The text of an external entity through the implementation (148 without one).
-  virtual void LoadExternalEntity(TDtdOrigin origin, std::u16string_view baseUri, int& errorKind,
-                                  WideString& text, const WideString& systemId,
-                                  const WideString& publicId);
+  virtual void LoadExternalEntity(TDtdOrigin origin, std::u16string_view baseUri,
+                                  TXmlErrorType& errorKind, WideString& text,
+                                  const WideString& systemId, const WideString& publicId);
 
   // Normalizes every declared default, as its elements would need it whether or not one
   // takes it, and hands each failure to report (kind, declaration); stops at the first that
   // report answers false to, and answers whether none did.
-  bool CheckDefaultValues(const std::function<bool(int, TDtdAttributeDecl*)>& report);
+  bool CheckDefaultValues(const std::function<bool(TXmlErrorType, TDtdAttributeDecl*)>& report);
 
   // Whether the rules for standalone documents apply to entity references.
   virtual bool StandaloneRulesApply() const = 0;
@@ -89,17 +88,19 @@ protected:
   TExpansionBudget* Budget() const { return FBudget; }
   // False (with the clue kept) once the operation's budget is spent.
   bool Charge(size_t units, size_t nodes);
-  int LimitReached();
+  TXmlErrorType LimitReached();
   // The expansion of attribute values; declKey 0 for a value of the document, else the
   // key of the declaration whose default is expanded.
-  void ExpandValue(std::u16string_view text, WideString& result, int& errorKind, uint64_t declKey);
+  void ExpandValue(std::u16string_view text, WideString& result, TXmlErrorType& errorKind,
+                   uint64_t declKey);
   // An external entity loaded (once) through LoadExternalEntity; the kind.
-  int ResolveEntity(TDtdEntityDecl& decl);
+  TXmlErrorType ResolveEntity(TDtdEntityDecl& decl);
 
   TDtdModel FModel;
 
 private:
   TExpansionBudget* FBudget = nullptr; // of the operation under way
+  TXmlLimits FLimits;
   WideString FFailureClue;
 };
 

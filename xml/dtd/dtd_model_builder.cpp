@@ -44,8 +44,8 @@ TDtdOrigin TXmlDtdModelBuilder::OriginOf(bool inParameterEntity) const {
   return FContext == wfExternalDtd || inParameterEntity ? orExternal : orInternal;
 }
 
-void TXmlDtdModelBuilder::Report(TXmlSignal& signal, int kind, std::u16string_view snippet,
-                                 const TextLocation* place) {
+void TXmlDtdModelBuilder::Report(TXmlSignal& signal, TXmlErrorType kind,
+                                 std::u16string_view snippet, const TextLocation* place) {
   TXmlErrorDetail detail;
   detail.Kind = kind;
   detail.Location = place ? place : &signal;

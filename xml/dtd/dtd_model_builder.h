@@ -49,7 +49,7 @@ private:
   // orExternal in the external subset and inside parameter entities.
   TDtdOrigin OriginOf(bool inParameterEntity) const;
   // At place when given, else at the signal.
-  static void Report(TXmlSignal& signal, int kind, std::u16string_view snippet,
+  static void Report(TXmlSignal& signal, TXmlErrorType kind, std::u16string_view snippet,
                      const TextLocation* place = nullptr);
 
   TDtdModel* FModel = nullptr;

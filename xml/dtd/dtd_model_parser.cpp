@@ -46,6 +46,11 @@ void TDtdToDtdModelParser::SetDOMImpl(TDomImplementation* implementation) {
   FReader->SetDOMImpl(implementation);
 }
 
+void TDtdToDtdModelParser::SetLimits(const TXmlLimits& limits) {
+  TXmlCustomParser::SetLimits(limits);
+  FReader->SetLimits(limits);
+}
+
 void TDtdToDtdModelParser::SetDtdModel(TDtdModel* model) {
   FModel = model;
   FBuilder->SetDtdModel(model);

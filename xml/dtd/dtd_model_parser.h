@@ -20,6 +20,7 @@ public:
 
   // Also the reader's implementation.
   void SetDOMImpl(TDomImplementation* implementation) override;
+  void SetLimits(const TXmlLimits& limits) override;
   // The model the declarations go into; not owned.
   virtual void SetDtdModel(TDtdModel* model);
   TDtdModel* DtdModel() const { return FModel; }

@@ -40,7 +40,7 @@ void TXmlDtdDetailPETokenizer::NextToken() {
     TXmlDtdDetailTokenizer& top = Top();
     top.NextToken();
     const TXmlDtdDetailTokenKind kind = top.TokenKind();
-    const uint8_t error = top.ErrorType();
+    const TXmlErrorType error = top.ErrorType();
     FTokenKind = kind;
     FErrorType = error;
     FSnippet.clear();
@@ -87,7 +87,7 @@ void TXmlDtdDetailPETokenizer::SkipIgnoredSection() {
 bool TXmlDtdDetailPETokenizer::ChargeExpansion(size_t units) {
   ++FExpansions;
   FExpandedUnits += units;
-  return FExpansions <= kMaxExpansions && FExpandedUnits <= kMaxExpandedUnits;
+  return FExpansions <= FLimits.MaxPEExpansions && FExpandedUnits <= FLimits.MaxPEExpandedUnits;
 }
 
 // In the internal subset references stand only between declarations; the text of an
@@ -101,13 +101,13 @@ bool TXmlDtdDetailPETokenizer::ExpandReference() {
     return false;
   }
   TPEReplacement replacement;
-  int kind = FLookup(name, replacement);
+  TXmlErrorType kind = FLookup(name, replacement);
   if (FTreatment == peResolveBetweenDeclsSkipExternal &&
       (kind == ekUndeclaredPE || kind == ekResourceNotFound)) {
     return false; // passed on unread
   }
   if (SeverityOf(kind) != svWarning) {
-    FErrorType = static_cast<uint8_t>(kind);
+    FErrorType = kind;
     return false;
   }
   if (!MayEnter(name)) {
@@ -131,7 +131,7 @@ bool TXmlDtdDetailPETokenizer::ExpandReference() {
 bool TXmlDtdDetailPETokenizer::MayEnter(std::u16string_view name) {
   const bool reading = std::any_of(FStack.begin() + 1, FStack.end(),
                                    [&](const auto& entry) { return entry->Name == name; });
-  if (reading || FStack.size() > kMaxDepth) {
+  if (reading || FStack.size() > FLimits.MaxPEDepth) {
     FErrorType = ekRecursiveEntity;
     return false;
   }

@@ -11,6 +11,7 @@
 
 #include "xml/dtd/dtd_detail_tokenizer.h"
 #include "xml/dtd/pe_repository.h"
+#include "xml/reader/xml_limits.h"
 
 namespace velmora {
 
@@ -26,15 +27,11 @@ enum TXmlPETreatment : uint8_t {
 
 // Looks a parameter entity up by name: an error kind, and the replacement when it can be
 // read.
-using TPELookup = std::function<int(std::u16string_view name, TPEReplacement& replacement)>;
+using TPELookup =
+    std::function<TXmlErrorType(std::u16string_view name, TPEReplacement& replacement)>;
 
 class TXmlDtdDetailPETokenizer final : public TextLocation {
 public:
-  // Entities nested deeper are refused as if recursive.
-  static constexpr size_t kMaxDepth = 64;
-  // What one subset may expand, in UTF-16 units and in references.
-  static constexpr size_t kMaxExpandedUnits = size_t{16} << 20;
-  static constexpr size_t kMaxExpansions = 100000;
   static constexpr std::u16string_view kExpansionLimitClue =
       u"Parameter-entity expansion limit reached.";
 
@@ -49,13 +46,16 @@ public:
   TXmlDtdDetailTokenKind TokenKind() const { return FTokenKind; }
   // The text of the current token (for a reference, as written).
   std::u16string_view TokenText() const { return Top().TokenText(); }
-  uint8_t ErrorType() const { return FErrorType; }
+  TXmlErrorType ErrorType() const { return FErrorType; }
   const WideString& Clue() const { return FClue; }
   // What the error is about: the name of the entity referred to, or empty.
   const WideString& Snippet() const { return FSnippet; }
 
   TXmlPETreatment Treatment() const { return FTreatment; }
   void SetTreatment(TXmlPETreatment treatment) { FTreatment = treatment; }
+  // What one subset may expand (units and references), and how deep entities nest; deeper
+  // ones are refused as if recursive.
+  void SetLimits(const TXmlLimits& limits) { FLimits = limits; }
   // Inside a markup declaration (from its keyword to its ">").
   bool InMarkup() const { return FInMarkup; }
   bool IsInsidePE() const { return FStack.size() > 1; }
@@ -121,10 +121,11 @@ private:
   size_t FExpansions = 0;
   TXmlDtdDetailTokenKind FTokenKind = dtStartOfSource;
   TXmlDtdDetailTokenKind FPreviousKind = dtNone; // the kind reported before
-  uint8_t FErrorType = 0;
+  TXmlErrorType FErrorType = ekNone;
   WideString FClue;
   WideString FSnippet;
   TPELookup FLookup;
+  TXmlLimits FLimits;
 };
 
 } // namespace velmora

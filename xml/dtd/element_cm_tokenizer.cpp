@@ -9,7 +9,7 @@ void TXmlElementCMTokenizer::NextToken() {
   if (FTokenType == cmtEnd) {
     return;
   }
-  FErrorType = 0;
+  FErrorType = ekNone;
   FClue = std::u16string_view();
   const size_t spaceStart = FPosition;
   while (FPosition < FText.size() && isWhiteSpaceChar(FText[FPosition])) {
@@ -113,7 +113,7 @@ public:
   bool Take(const TXmlElementCMTokenizer& token);
 
 private:
-  bool Fail(int kind, std::u16string_view snippet, std::u16string_view clue = {}) {
+  bool Fail(TXmlErrorType kind, std::u16string_view snippet, std::u16string_view clue = {}) {
     FFault.Set(kind, snippet, clue);
     return false;
   }

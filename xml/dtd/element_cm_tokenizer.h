@@ -3,6 +3,7 @@
 // "(a,(b|c)+)?"): its tokens, and the test that they form one of the productions of
 // XML 1.0 that the content of such a declaration may be.
 
+#include "xml/reader/xml_limits.h"
 #include "xml/signals/signals.h"
 
 namespace velmora {
@@ -36,7 +37,7 @@ public:
   bool SpaceBefore() const { return FSpaceBefore; }
   // ekInvalidContentSpecChar for a character that starts no token (also a "#" not
   // followed by "PCDATA"), ekInvalidCharacter for a lone surrogate; both fatal.
-  uint8_t ErrorType() const { return FErrorType; }
+  TXmlErrorType ErrorType() const { return FErrorType; }
   std::u16string_view Clue() const { return FClue; }
 
 private:
@@ -48,12 +49,12 @@ private:
   TXmlElementCMTokenType FTokenType = cmtStart;
   std::u16string_view FTokenText;
   bool FSpaceBefore = false;
-  uint8_t FErrorType = 0;
+  TXmlErrorType FErrorType = ekNone;
   std::u16string_view FClue;
 };
 
-// Content models nest at most this deep; a deeper one is refused as ekInvalidContentModel.
-constexpr size_t kMaxContentModelDepth = 256;
+// Content models nest at most kMaxContentModelDepth deep; a deeper one is refused as
+// ekInvalidContentModel.
 constexpr std::u16string_view kContentModelTooDeepClue = u"nested more than 256 groups deep";
 
 // Whether model is "EMPTY", "ANY", or a Mixed or children content model. The fault is

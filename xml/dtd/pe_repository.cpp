@@ -25,7 +25,8 @@ TDomPERepository::TDomPERepository(TXmlCustomReader* owner) : FOwner(owner) {
 TDomPERepository::~TDomPERepository() = default;
 
 void TDomPERepository::LoadExternalPE(std::u16string_view baseUri, const WideString& publicId,
-                                      int& kind, WideString& text, const WideString& systemId) {
+                                      TXmlErrorType& kind, WideString& text,
+                                      const WideString& systemId) {
   FOwner->ReadExternalEntity(baseUri, publicId, kind, text, systemId);
 }
 
@@ -33,8 +34,8 @@ void TDomPERepository::Clear() {
   FEntities.clear();
 }
 
-int TDomPERepository::GetPE(std::u16string_view name, bool loadExternal,
-                            TPEReplacement& replacement) {
+TXmlErrorType TDomPERepository::GetPE(std::u16string_view name, bool loadExternal,
+                                      TPEReplacement& replacement) {
   replacement = TPEReplacement();
   if (!conformsToName(name)) {
     return ekInvalidPEName;

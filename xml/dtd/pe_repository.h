@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "runtime/strings.h"
+#include "dom/error_kinds.h"
 
 namespace velmora {
 
@@ -23,7 +24,7 @@ public:
   const WideString& BaseUri() const { return FBaseUri; }
   TDomPEKind EntityKind() const { return FEntityKind; }
   bool UpdateAttempted() const { return FUpdateAttempted; }
-  int UpdateError() const { return FUpdateError; }
+  TXmlErrorType UpdateError() const { return FUpdateError; }
   const WideString& Value() const { return FValue; }
   const WideString& Name() const { return FName; }
   TDomPERepository* OwnerRepository() const { return FOwnerRepository; }
@@ -37,7 +38,7 @@ private:
   WideString FName;
   TDomPEKind FEntityKind;
   bool FUpdateAttempted = false; // an external text was asked for
-  int FUpdateError = 0;          // and this was the outcome
+  TXmlErrorType FUpdateError = ekNone; // and this was the outcome
   WideString FValue;
   TDomPERepository* FOwnerRepository;
   WideString FPublicId;
@@ -63,13 +64,14 @@ public:
   virtual ~TDomPERepository();
 
   // The text of an external entity, through the owner reader.
-  virtual void LoadExternalPE(std::u16string_view baseUri, const WideString& publicId, int& kind,
-                              WideString& text, const WideString& systemId);
+  virtual void LoadExternalPE(std::u16string_view baseUri, const WideString& publicId,
+                              TXmlErrorType& kind, WideString& text, const WideString& systemId);
   virtual void Clear();
   // ekInvalidPEName for a name that is no Name, ekUndeclaredPE, ekResourceNotFound for an
   // external entity while loadExternal is false, the kind of the (first) load of an
   // external one, or 0. replacement is filled when the kind is 0 or a warning.
-  virtual int GetPE(std::u16string_view name, bool loadExternal, TPEReplacement& replacement);
+  virtual TXmlErrorType GetPE(std::u16string_view name, bool loadExternal,
+                              TPEReplacement& replacement);
 
   // False, and nothing changed, when name is already declared: the first declaration
   // wins. A name that is no Name, a value whose character references do not resolve, or

@@ -3,13 +3,15 @@
 #include "dom/dom_exceptions.h"
 #include "dom/parse_errors.h"
 #include "dom/xml_rules.h"
+#include "dom/parse_errors.h"
 #include "xml/input/input_sources.h"
+#include "xml/signals/handlers.h"
 
 namespace velmora {
 
 namespace {
 
-bool IsFatal(int errorKind) {
+bool IsFatal(TXmlErrorType errorKind) {
   return SeverityOf(errorKind) == svFatal;
 }
 
@@ -38,16 +40,20 @@ TXmlCustomSubsetTokenizer::TXmlCustomSubsetTokenizer(TXmlSimpleInputSource* sour
     throw ENot_Supported_Err(dom_messages::kNotSupported);
   }
   FPETokenizer.SetTreatment(treatment);
+  if (origin) {
+    FPETokenizer.SetLimits(origin->Limits());
+  }
 }
 
 TXmlCustomSubsetTokenizer::~TXmlCustomSubsetTokenizer() = default;
 
-void TXmlCustomSubsetTokenizer::EndAtOnce(uint8_t errorKind) {
+void TXmlCustomSubsetTokenizer::EndAtOnce(TXmlErrorType errorKind) {
   FTokenKind = stEndOfSubset;
   FErrorKind = errorKind;
 }
 
-int TXmlCustomSubsetTokenizer::LookupPE(std::u16string_view name, TPEReplacement& replacement) {
+TXmlErrorType TXmlCustomSubsetTokenizer::LookupPE(std::u16string_view name,
+                                                  TPEReplacement& replacement) {
   if (OnPEReferenceFound) {
     OnPEReferenceFound(*this);
   }
@@ -55,7 +61,7 @@ int TXmlCustomSubsetTokenizer::LookupPE(std::u16string_view name, TPEReplacement
   return FRepository->GetPE(name, loadExternal, replacement);
 }
 
-uint8_t TXmlCustomSubsetTokenizer::MalformedKind() const {
+TXmlErrorType TXmlCustomSubsetTokenizer::MalformedKind() const {
   switch (FTokenKind) {
   case stAttListDecl:
     return ekInvalidAttlistDecl;
@@ -187,7 +193,8 @@ void TXmlCustomSubsetTokenizer::NextToken() {
 
 // The steps of a declaration.
 
-void TXmlCustomSubsetTokenizer::BeginDeclaration(TXmlSubsetTokenKind kind, uint8_t defaultError) {
+void TXmlCustomSubsetTokenizer::BeginDeclaration(TXmlSubsetTokenKind kind,
+                                                 TXmlErrorType defaultError) {
   FTokenKind = kind;
   FDefaultError = defaultError;
   FInDeclaration = true;
@@ -201,7 +208,7 @@ bool TXmlCustomSubsetTokenizer::Read() {
     return true;
   }
   FPETokenizer.NextToken();
-  const uint8_t error = FPETokenizer.ErrorType();
+  const TXmlErrorType error = FPETokenizer.ErrorType();
   if (error == ekNone || SeverityOf(error) == svWarning) {
     return true;
   }
@@ -220,7 +227,7 @@ bool TXmlCustomSubsetTokenizer::Fail(std::u16string_view clue) {
   return false;
 }
 
-void TXmlCustomSubsetTokenizer::NoteError(uint8_t errorKind, std::u16string_view clue) {
+void TXmlCustomSubsetTokenizer::NoteError(TXmlErrorType errorKind, std::u16string_view clue) {
   if (FErrorKind == ekNone) {
     FErrorKind = errorKind;
     FClue = clue;
@@ -374,9 +381,9 @@ bool TXmlCustomSubsetTokenizer::ReadAttlistDecl() {
 
 void TXmlCustomSubsetTokenizer::ProduceDefinition() {
   FTokenKind = stAttListDecl;
-  const int error = FDefinitions.Next(FAttributeSignal);
+  const TXmlErrorType error = FDefinitions.Next(FAttributeSignal);
   if (error != ekNone) {
-    FErrorKind = static_cast<uint8_t>(error);
+    FErrorKind = error;
     return;
   }
   FAttributeSignal.ElemType = FAttlistElement;
@@ -477,9 +484,9 @@ bool TXmlCustomSubsetTokenizer::ReadEntityDefinition(bool parameterEntity, bool&
 
 bool TXmlCustomSubsetTokenizer::ReadEntityValue() {
   const std::u16string_view literal = FPETokenizer.TokenText();
-  const int kind = ExpandEntityValue(literal.substr(1, literal.size() - 2), FValue);
+  const TXmlErrorType kind = ExpandEntityValue(literal.substr(1, literal.size() - 2), FValue);
   if (SeverityOf(kind) != svWarning) {
-    FErrorKind = static_cast<uint8_t>(kind);
+    FErrorKind = kind;
     if (!IsFatal(kind)) {
       SkipRestOfDeclaration();
     }
@@ -491,7 +498,8 @@ bool TXmlCustomSubsetTokenizer::ReadEntityValue() {
 
 // Parameter-entity references in an entity value are read in the external subset and in
 // external entities; in the internal subset they may not stand inside markup at all.
-int TXmlCustomSubsetTokenizer::ExpandEntityValue(std::u16string_view literal, WideString& value) {
+TXmlErrorType TXmlCustomSubsetTokenizer::ExpandEntityValue(std::u16string_view literal,
+                                                           WideString& value) {
   value.clear();
   const bool mayExpand = IsExternal() || FPETokenizer.InsideExternalPE();
   size_t i = 0;
@@ -512,7 +520,7 @@ int TXmlCustomSubsetTokenizer::ExpandEntityValue(std::u16string_view literal, Wi
       continue;
     }
     const std::u16string_view name = literal.substr(percent + 1, end - percent - 1);
-    const auto fail = [&](int kind) {
+    const auto fail = [&](TXmlErrorType kind) {
       value = literal;
       FSnippet = name;
       return kind;
@@ -521,7 +529,7 @@ int TXmlCustomSubsetTokenizer::ExpandEntityValue(std::u16string_view literal, Wi
       return fail(ekPERefInMarkup);
     }
     TPEReplacement replacement;
-    const int kind = LookupPE(name, replacement);
+    const TXmlErrorType kind = LookupPE(name, replacement);
     if (kind != ekNone) {
       return fail(kind);
     }

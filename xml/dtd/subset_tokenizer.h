@@ -49,12 +49,12 @@ public:
 
   bool IsExternal() const { return FPETokenizer.Treatment() == peResolveAll; }
   TXmlSubsetTokenKind TokenKind() const { return FTokenKind; }
-  uint8_t ErrorKind() const { return FErrorKind; }
+  TXmlErrorType ErrorKind() const { return FErrorKind; }
   const WideString& Clue() const { return FClue; }
   // What the error is about (an entity's name), or empty.
   const WideString& Snippet() const { return FSnippet; }
   // The error kind of a declaration of the current token's kind that could not be taken.
-  uint8_t MalformedKind() const;
+  TXmlErrorType MalformedKind() const;
   // The signal of the current token, or none; its origin is the reader given at creation.
   TXmlSignal* Signal() const { return FSignal; }
   // The base URI of the entity declaration just read, else empty.
@@ -63,7 +63,7 @@ public:
   std::u16string_view DetailTokenText() const { return FPETokenizer.TokenText(); }
   // Reports the reference as found, then asks the repository; external entities are loaded
   // unless the treatment skips them.
-  virtual int LookupPE(std::u16string_view name, TPEReplacement& replacement);
+  virtual TXmlErrorType LookupPE(std::u16string_view name, TPEReplacement& replacement);
 
   // A declaration's location runs from its keyword, when it ends in the entity where it
   // began; any other token's is that of the detail token read last.
@@ -93,7 +93,7 @@ protected:
                             TXmlPETreatment treatment);
 
   // Ends the subset before its first token, with errorKind.
-  void EndAtOnce(uint8_t errorKind);
+  void EndAtOnce(TXmlErrorType errorKind);
   TXmlDtdDetailPETokenizer& PETokenizer() { return FPETokenizer; }
   const TXmlDtdDetailPETokenizer& PETokenizer() const { return FPETokenizer; }
 
@@ -117,7 +117,7 @@ private:
   void ProduceDefinition();
 
   // The steps of a declaration.
-  void BeginDeclaration(TXmlSubsetTokenKind kind, uint8_t defaultError);
+  void BeginDeclaration(TXmlSubsetTokenKind kind, TXmlErrorType defaultError);
   // The next detail token; false when it reported a kind that is not a warning, which
   // then ends the declaration.
   bool Read();
@@ -139,10 +139,10 @@ private:
   // A declaration that read to its end: the nesting check; true when its signal is to be
   // made.
   bool EndDeclaration();
-  void NoteError(uint8_t errorKind, std::u16string_view clue = std::u16string_view());
+  void NoteError(TXmlErrorType errorKind, std::u16string_view clue = std::u16string_view());
   // After a declaration that stopped with an error reading survives: on to its ">".
   void SkipRestOfDeclaration();
-  int ExpandEntityValue(std::u16string_view literal, WideString& value);
+  TXmlErrorType ExpandEntityValue(std::u16string_view literal, WideString& value);
   TLocationValues StartValues() const;
 
   TDomPERepository* FRepository;
@@ -156,8 +156,8 @@ private:
   // The current detail token is still to be read (white space was looked past).
   bool FHeld = false;
   TXmlSubsetTokenKind FTokenKind = stStart;
-  uint8_t FErrorKind = 0;
-  uint8_t FDefaultError = 0;
+  TXmlErrorType FErrorKind = ekNone;
+  TXmlErrorType FDefaultError = ekNone;
   WideString FClue;
   WideString FSnippet;
   // Where the declaration being read began.

@@ -9,7 +9,8 @@
 namespace velmora {
 
 void LoadExternalText(TDomImplementation& implementation, std::u16string_view baseURI,
-                      WideString publicId, int& errorCode, WideString& text, WideString systemId) {
+                      WideString publicId, TXmlErrorType& errorCode, WideString& text,
+                      WideString systemId) {
   text.clear();
   std::unique_ptr<TStream> stream = implementation.resolveResource(baseURI, publicId, systemId);
   if (!stream) {

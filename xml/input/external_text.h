@@ -4,17 +4,19 @@
 
 #include <string_view>
 
+#include "dom/error_kinds.h"
 #include "runtime/strings.h"
 
 namespace velmora {
 
 class TDomImplementation;
 
-// Reads an external parsed entity or external subset into text. errorCode 0 when it
-// worked, else the parse-error kind (148 no resource, 147 unknown encoding, 45 encoding
-// error, 69 bad declaration, 151 other version, 150 undecodable text) and an empty text.
+// Reads an external parsed entity or external subset into text. errorCode ekNone when it
+// worked, else the kind of the failure (no resource, unknown encoding, encoding error, bad
+// declaration, other version, undecodable text) and an empty text.
 // Without a resolver: ENot_Found_Err, as resolveResource raises it.
 void LoadExternalText(TDomImplementation& implementation, std::u16string_view baseURI,
-                      WideString publicId, int& errorCode, WideString& text, WideString systemId);
+                      WideString publicId, TXmlErrorType& errorCode, WideString& text,
+                      WideString systemId);
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "dom/document.h"
+#include "dom/document_guard.h"
 #include "dom/other_nodes.h"
 #include "dom/uri_rules.h"
 #include "dom/wide_string_list.h"
@@ -12,29 +13,10 @@
 #include "xml/input/input_sources.h"
 #include "xml/reader/doc_reader.h"
 #include "xml/signals/wf_test_handler.h"
+#include "xml/validation/dtd_validation_agent.h"
 #include "xml/validation/plain_document.h"
 
 namespace velmora {
-
-namespace {
-
-// Frees a document on every path but the one that hands it out.
-struct TDocumentGuard {
-  TDomDocument* Document;
-  ~TDocumentGuard() {
-    if (Document) {
-      TFirstFailure failures; // a guard that unwinds has no one to pass a handler's failure to
-      Document->Free(failures);
-    }
-  }
-  TDomDocument* Release() {
-    TDomDocument* document = Document;
-    Document = nullptr;
-    return document;
-  }
-};
-
-} // namespace
 
 TXmlToDomParser::TXmlToDomParser(TComponent* owner) : TXmlCustomParser(owner) {
   CreateParts();
@@ -59,7 +41,7 @@ void TXmlCustomParser::RaiseParserError() {
   throw EParserException(dom_messages::kParserError);
 }
 
-bool TXmlCustomParser::SendErrorNotification(int errorKind) {
+bool TXmlCustomParser::SendErrorNotification(TXmlErrorType errorKind) {
   return SendErrorNotification(TXmlErrorDetail{errorKind, nullptr, {}, {}});
 }
 
@@ -98,6 +80,9 @@ TDomDocument* TXmlToDomParser::ParseFile(const NarrowString& fileName) {
     throw EAccessViolation("Filename not specified.");
   }
   TFileStream stream(fileName, faRead);
+  if (stream.Size() > Limits().MaxSourceBytes) {
+    RaiseSourceTooLarge(Limits().MaxSourceBytes);
+  }
   // The URI names the file wherever the program runs (relative references resolve against
   // it); positions count from the file's first byte, so that they point into the file.
   std::error_code ignored;
@@ -215,8 +200,9 @@ void TXmlToDomParser::ParseInto(TXmlInputSource* source, TDomCustomDocument* doc
 
 TDomDocument* TXmlToDomParser::ParseInputSource(TXmlInputSource* source) {
   CheckSource(source);
-  TDocumentGuard guard{new TDomDocument(DOMImpl())};
-  ParseInto(source, guard.Document);
+  TDocumentGuard<TDomDocument> guard(new TDomDocument(DOMImpl()));
+  guard.get()->validationAgent().SetLimits(Limits());
+  ParseInto(source, guard.get());
   return guard.Release();
 }
 

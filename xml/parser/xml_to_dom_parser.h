@@ -8,6 +8,7 @@
 
 #include "xml/codecs/unicode_codec.h"
 #include "xml/parser/dom_builder.h"
+#include "xml/reader/xml_limits.h"
 
 namespace velmora {
 
@@ -32,13 +33,17 @@ public:
   }
   // Delivers a problem found outside a reader (a record without a location); whether
   // reading may go on.
-  virtual bool SendErrorNotification(int errorKind);
+  virtual bool SendErrorNotification(TXmlErrorType errorKind);
   // The same with what is known of it: where, what about, why.
   bool SendErrorNotification(const TXmlErrorDetail& detail);
   // The byte buffer of input sources; below 1024 raises ENot_Supported_Err "BufferSize must
   // not be less than 1024.".
   int32_t BufferSize() const { return FBufferSize; }
   virtual void SetBufferSize(int32_t value);
+  // What a load may read and expand; the readers, and the documents the parser makes, get
+  // the same.
+  const TXmlLimits& Limits() const { return FLimits; }
+  virtual void SetLimits(const TXmlLimits& limits) { FLimits = limits; }
 
 protected:
   [[noreturn]] static void RaiseParserError();
@@ -46,6 +51,7 @@ protected:
 private:
   TComponentRef<TDomImplementation> FDomImpl;
   int32_t FBufferSize = 4096;
+  TXmlLimits FLimits;
 };
 
 class TXmlToDomParser : public TXmlCustomParser {

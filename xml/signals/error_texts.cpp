@@ -9,7 +9,7 @@ namespace velmora {
 namespace {
 
 struct TKindText {
-  int Kind;
+  TXmlErrorType Kind;
   const char* Name;
   // The sentence: "%s" stands for the snippet, "%S" for the snippet in quotes after a space
   // when there is one, "%c" for the clue, "%C" for the clue in parentheses after a space
@@ -199,7 +199,7 @@ constexpr TKindText kKindTexts[] = {
     {ekUnsupportedVersion, "ekUnsupportedVersion", "XML version other than 1.0"},
 };
 
-const TKindText* FindKind(int errorKind) {
+const TKindText* FindKind(TXmlErrorType errorKind) {
   for (const TKindText& text : kKindTexts) {
     if (text.Kind == errorKind) {
       return &text;
@@ -232,12 +232,12 @@ NarrowString Shown(const WideString& text, size_t longest = kLongestSnippet) {
 
 } // namespace
 
-NarrowString ErrorKindName(int errorKind) {
+NarrowString ErrorKindName(TXmlErrorType errorKind) {
   const TKindText* text = FindKind(errorKind);
   return text ? NarrowString(text->Name) : "kind " + std::to_string(errorKind);
 }
 
-const char* SeverityName(int errorKind) {
+const char* SeverityName(TXmlErrorType errorKind) {
   switch (SeverityOf(errorKind)) {
   case svFatal:
     return "fatal";

@@ -22,7 +22,7 @@ void TXmlCustomHandler::ReportError(TXmlCustomReader* origin, const TXmlErrorDet
 }
 
 void TXmlCustomReader::ReadExternalEntity(std::u16string_view baseUri, const WideString& publicId,
-                                          int& errorKind, WideString& text,
+                                          TXmlErrorType& errorKind, WideString& text,
                                           const WideString& systemId) {
   if (TDomImplementation* implementation = DOMImpl()) {
     LoadExternalText(*implementation, baseUri, publicId, errorKind, text, systemId);

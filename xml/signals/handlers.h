@@ -7,6 +7,7 @@
 
 #include "dom/dom_implementation.h"
 #include "dom/parse_errors.h"
+#include "xml/reader/xml_limits.h"
 #include "xml/signals/signals.h"
 
 namespace velmora {
@@ -51,6 +52,9 @@ public:
   // The implementation that decides on errors and opens external resources.
   TDomImplementation* DOMImpl() const { return FDomImpl.get(); }
   void SetDOMImpl(TDomImplementation* implementation) { SetReference(FDomImpl, implementation); }
+  // What the reading may expand: the subsets' parameter entities.
+  const TXmlLimits& Limits() const { return FLimits; }
+  void SetLimits(const TXmlLimits& limits) { FLimits = limits; }
   TXmlCustomHandler* NextHandler() const { return FNextHandler.get(); }
   void SetNextHandler(TXmlCustomHandler* handler) { SetReference(FNextHandler, handler); }
   TDomErrorNotifyEvent OnError;
@@ -58,7 +62,8 @@ public:
   // The text of an external entity, through the implementation; without one the text is
   // empty and the kind ekResourceNotFound.
   virtual void ReadExternalEntity(std::u16string_view baseUri, const WideString& publicId,
-                                  int& errorKind, WideString& text, const WideString& systemId);
+                                  TXmlErrorType& errorKind, WideString& text,
+                                  const WideString& systemId);
   // Builds the record, shows it to OnError, asks the implementation (or, without one, the
   // severity) whether reading goes on, and raises EParserException "Signal Processing
   // Exception" when it does not.
@@ -74,6 +79,7 @@ protected:
 
 private:
   TComponentRef<TDomImplementation> FDomImpl;
+  TXmlLimits FLimits;
   TComponentRef<TXmlCustomHandler> FNextHandler;
 };
 

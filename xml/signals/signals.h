@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "dom/error_kinds.h"
 #include "dom/text_location.h"
 
 namespace velmora {
@@ -49,11 +50,11 @@ constexpr uint8_t kDtdContext = 2;
 // What a signal's own test found wrong: ekNone, or a kind with its texts (views of the
 // signal's data, of constants, or of a text the finder keeps until it has reported).
 struct TSignalFault {
-  int Kind = 0;
+  TXmlErrorType Kind = ekNone;
   std::u16string_view Snippet;
   std::u16string_view Clue;
 
-  void Set(int kind, std::u16string_view snippet = std::u16string_view(),
+  void Set(TXmlErrorType kind, std::u16string_view snippet = std::u16string_view(),
            std::u16string_view clue = std::u16string_view()) {
     Kind = kind;
     Snippet = snippet;

@@ -3,6 +3,7 @@
 // value. It scans the text directly and never reports an error.
 
 #include "runtime/strings.h"
+#include "dom/error_kinds.h"
 
 namespace velmora {
 
@@ -22,7 +23,7 @@ public:
   WideString GetTokenValue() const { return WideString(FToken); }
   std::u16string_view TokenText() const { return FToken; }
   TXmlAttrValueTokenType TokenType() const { return FTokenType; }
-  uint8_t ErrorType() const { return 0; }
+  TXmlErrorType ErrorType() const { return ekNone; }
 
 private:
   WideString FValue;

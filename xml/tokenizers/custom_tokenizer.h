@@ -4,6 +4,8 @@
 
 #include "dom/text_location.h"
 #include "dom/wide_string_builder.h"
+#include "dom/error_kinds.h"
+#include "dom/text_location.h"
 #include "xml/input/input_sources.h"
 
 namespace velmora {
@@ -38,7 +40,7 @@ public:
 
   virtual void NextToken() = 0;
 
-  uint8_t ErrorType() const { return FErrorType; }
+  TXmlErrorType ErrorType() const { return FErrorType; }
   const WideString& Clue() const { return FClue; }
   TXmlSimpleInputSource* InputSource() const { return FInputSource; }
   const CharPosition& TokenStart() const { return FTokenStart; }
@@ -48,7 +50,7 @@ protected:
   // The steps the tokenizers are written in.
   void StartToken() {
     FTokenValue.clear();
-    FErrorType = 0;
+    FErrorType = ekNone;
     FClue.clear();
   }
   void MarkStart() { FTokenStart = FInputSource->Lookahead(); }
@@ -57,7 +59,7 @@ protected:
   // After a decoding failure the token is the character that failed: the one after the
   // look-ahead, or the current one when its code point could not be stored.
   void MarkUndecodable();
-  void Fail(uint8_t errorType, std::u16string_view clue = std::u16string_view()) {
+  void Fail(TXmlErrorType errorType, std::u16string_view clue = std::u16string_view()) {
     FErrorType = errorType;
     FClue = clue;
   }
@@ -77,7 +79,7 @@ protected:
 
   TXmlSimpleInputSource* FInputSource;
   WideString FClue;
-  uint8_t FErrorType = 0;
+  TXmlErrorType FErrorType = ekNone;
   CharPosition FTokenEnd;
   CharPosition FTokenStart;
   TUtilsCustomWideStr FTokenValue;

@@ -9,6 +9,8 @@
 #include "dom/other_nodes.h"
 #include "dom/parse_errors.h"
 #include "dom/xml_rules.h"
+#include "dom/parse_errors.h"
+#include "xml/canonical/xml_escape.h"
 #include "xml/validation/dtd_validation_agent.h"
 #include "xml/validation/plain_document.h"
 
@@ -45,7 +47,7 @@ template <class TVisit> void ForEachToken(std::u16string_view value, TVisit visi
 
 } // namespace
 
-bool TDtdValidationAgent::Report(int errorKind, TDtdObject* dtdObject, TDomNode* node,
+bool TDtdValidationAgent::Report(TXmlErrorType errorKind, TDtdObject* dtdObject, TDomNode* node,
                                  std::u16string_view snippet, bool& valid, bool& go,
                                  std::u16string_view clue) {
   if (!IsWarningKind(errorKind)) {
@@ -145,7 +147,7 @@ void TDtdValidationAgent::CheckMixedDecl(TDtdElementDecl& decl, bool& valid, boo
 void TDtdValidationAgent::CheckAttributeDecl(TDtdAttributeDecl& decl, bool& valid, bool& go) {
   const bool hasDefault = decl.DefaultKind() == dfValue || decl.DefaultKind() == dfFixed;
   WideString value;
-  int kind = ekNone;
+  TXmlErrorType kind = ekNone;
   if (hasDefault) {
     NormalizeDefaultValue(&decl, value, kind);
     if (kind != ekNone && !Report(kind, &decl, nullptr, decl.DefaultValue(), valid, go)) {
@@ -153,7 +155,7 @@ void TDtdValidationAgent::CheckAttributeDecl(TDtdAttributeDecl& decl, bool& vali
     }
   }
   const std::vector<WideString>& tokens = decl.Enumeration();
-  const auto reportDuplicateTokens = [&](int duplicateKind) {
+  const auto reportDuplicateTokens = [&](TXmlErrorType duplicateKind) {
     std::unordered_set<std::u16string_view> seen;
     for (const WideString& token : tokens) {
       if (!seen.insert(token).second && !Report(duplicateKind, &decl, nullptr, token, valid, go)) {
@@ -311,7 +313,7 @@ void TDtdValidationAgent::CheckDeclaredAttribute(TDomElement* element, TDtdAttri
     return;
   }
   WideString normalizedDefault;
-  int kind = ekNone;
+  TXmlErrorType kind = ekNone;
   NormalizeDefaultValue(&decl, normalizedDefault, kind);
   if (!IsWarningKind(kind)) {
     if (FDefaultsChecked) {
@@ -326,7 +328,7 @@ void TDtdValidationAgent::CheckDeclaredAttribute(TDomElement* element, TDtdAttri
     return;
   }
   WideString value;
-  int valueKind = ekNone;
+  TXmlErrorType valueKind = ekNone;
   NormalizeAttributeValue(attr->nodeValue(), decl.AttrType(), valueKind, value);
   if (!IsWarningKind(valueKind) || value != normalizedDefault) {
     Report(ekFixedValueMismatch, &decl, attr, decl.GetName(), valid, go, normalizedDefault);
@@ -340,7 +342,7 @@ void TDtdValidationAgent::ValidateAttribute(TDomAttr* attr, TDtdEntityTreatment 
       element ? FModel.FindAttributeDecl(element->nodeName(), attr->nodeName()) : nullptr;
   const TDtdAttrType type = decl ? decl->AttrType() : atCData;
   WideString value;
-  int kind = ekNone;
+  TXmlErrorType kind = ekNone;
   NormalizeAttributeValue(attr->nodeValue(), type, kind, value);
   if (kind != ekNone &&
       !Report(kind, const_cast<TDtdAttributeDecl*>(decl), attr, attr->nodeValue(), valid, go)) {
@@ -360,7 +362,7 @@ void TDtdValidationAgent::ValidateAttribute(TDomAttr* attr, TDtdEntityTreatment 
     } else if (type != atCData && IsWarningKind(kind)) {
       // Changed by normalization: the type's normalization differs from CDATA's.
       WideString asCData;
-      int cdataKind = ekNone;
+      TXmlErrorType cdataKind = ekNone;
       NormalizeAttributeValue(attr->nodeValue(), atCData, cdataKind, asCData);
       if (asCData != value &&
           !Report(ekStandaloneNormalization, declared, attr, attr->nodeName(), valid, go)) {
@@ -372,7 +374,7 @@ void TDtdValidationAgent::ValidateAttribute(TDomAttr* attr, TDtdEntityTreatment 
     return;
   }
   if (entityTreatment == etReplace) {
-    WideString literal = EscapedAttributeValue(value);
+    WideString literal = Escaped(value, esAttributeLiteral);
     if (literal != attr->nodeValue()) {
       attr->setNodeValue(literal);
     }
@@ -462,7 +464,7 @@ void TDtdValidationAgent::HandleEntityChildren(TDomElement* element,
     const WideString name = ref->nodeName();
     TDtdEntityDecl* decl = FModel.FindEntityDecl(name);
     if (entityTreatment == etReplace) {
-      const int kind = FillReference(ref);
+      const TXmlErrorType kind = FillReference(ref);
       // A reference that failed stays, empty.
       const bool stayed = !IsWarningKind(kind);
       if (!stayed) {
@@ -475,7 +477,7 @@ void TDtdValidationAgent::HandleEntityChildren(TDomElement* element,
         FReportedRefs.insert(ref);
       }
     } else if (!ref->hasChildNodes()) { // an enclosing reference may have filled it
-      const int kind = FillReference(ref);
+      const TXmlErrorType kind = FillReference(ref);
       if (kind != ekNone) {
         Report(kind, decl, ref, name, valid, go);
         FReportedRefs.insert(ref);
@@ -640,7 +642,7 @@ void TDtdValidationAgent::ValidateEntityReference(TDomEntityReference* entityRef
            name, valid, go);
     return;
   }
-  const int kind = ResolveEntity(*decl);
+  const TXmlErrorType kind = ResolveEntity(*decl);
   if (kind != ekNone && !Report(kind, decl, entityRef, name, valid, go)) {
     return;
   }

@@ -7,6 +7,8 @@
 #include "dom/uri_rules.h"
 #include "dom/xml_rules.h"
 #include "runtime/streams.h"
+#include "dom/parse_errors.h"
+#include "xml/canonical/xml_escape.h"
 #include "xml/codecs/utf_codecs.h"
 #include "xml/dtd/dtd_model_parser.h"
 #include "xml/input/input_sources.h"
@@ -85,7 +87,7 @@ bool TDtdValidationAgent::AddDefault(TDomElement* element, const TDtdAttributeDe
   // The value is stored as a literal, like every attribute value: normalizing it again
   // gives the normalized default back.
   auto* attr = new TDomAttr(FDocument, false, decl.GetName());
-  attr->takeValue(EscapedAttributeValue(value));
+  attr->takeValue(Escaped(value, esAttributeLiteral));
   const bool readOnly = element->isReadOnly();
   element->setReadOnly(false);
   try {
@@ -112,7 +114,7 @@ bool TDtdValidationAgent::AddDefaultAttributes(TDomElement* element) {
       continue;
     }
     WideString value;
-    int kind = ekNone;
+    TXmlErrorType kind = ekNone;
     NormalizeDefaultValue(decl, value, kind);
     if (IsWarningKind(kind)) {
       AddDefault(element, *decl, value);
@@ -148,7 +150,7 @@ void TDtdValidationAgent::ParseInto(std::u16string_view text, TDomNode* target,
   fragment->Free();
 }
 
-int TDtdValidationAgent::FillOne(TDomEntityReference* ref) {
+TXmlErrorType TDtdValidationAgent::FillOne(TDomEntityReference* ref) {
   ref->setReadOnly(false);
   FreeChildren(ref);
   const std::u16string_view name = ref->nodeName();
@@ -161,7 +163,7 @@ int TDtdValidationAgent::FillOne(TDomEntityReference* ref) {
   WideString text;
   uint64_t key = 0;
   bool isExternal = false;
-  const int kind = GetReplacementText(name, text, key, isExternal);
+  const TXmlErrorType kind = GetReplacementText(name, text, key, isExternal);
   if (!IsWarningKind(kind)) {
     return kind;
   }
@@ -187,22 +189,22 @@ int TDtdValidationAgent::FillOne(TDomEntityReference* ref) {
   return kind;
 }
 
-int TDtdValidationAgent::FillReference(TDomEntityReference* ref) {
+TXmlErrorType TDtdValidationAgent::FillReference(TDomEntityReference* ref) {
   TBudgetScope scope(*this);
   struct TPending {
     TDomEntityReference* Ref;
     size_t Depth;
   };
   std::vector<TPending> pending{{ref, 0}};
-  int result = ekNone;
+  TXmlErrorType result = ekNone;
   while (!pending.empty() && IsWarningKind(result)) {
     const TPending item = pending.back();
     pending.pop_back();
-    if (item.Depth > TExpansionBudget::kMaxDepth) {
+    if (item.Depth > Limits().MaxEntityDepth) {
       result = LimitReached();
       break;
     }
-    const int kind = FillOne(item.Ref);
+    const TXmlErrorType kind = FillOne(item.Ref);
     if (!IsWarningKind(kind) || result == ekNone) {
       result = kind;
     }
@@ -229,13 +231,14 @@ int TDtdValidationAgent::FillReference(TDomEntityReference* ref) {
   return result;
 }
 
-int TDtdValidationAgent::ExpandEntityReference(TDomEntityReference* entityRef) {
+TXmlErrorType TDtdValidationAgent::ExpandEntityReference(TDomEntityReference* entityRef) {
   return FillReference(entityRef);
 }
 
-int TDtdValidationAgent::ExpandEntityReferences(TDomNode* node, TDomEntityReference** failed) {
+TXmlErrorType TDtdValidationAgent::ExpandEntityReferences(TDomNode* node,
+                                                          TDomEntityReference** failed) {
   TBudgetScope scope(*this);
-  int result = ekNone;
+  TXmlErrorType result = ekNone;
   for (TDomNode* n = node; n;) {
     Budget()->GrantNode();
     if (n->nodeType() != nkEntityReference) {
@@ -243,7 +246,7 @@ int TDtdValidationAgent::ExpandEntityReferences(TDomNode* node, TDomEntityRefere
       continue;
     }
     auto* ref = static_cast<TDomEntityReference*>(n);
-    const int kind = FillReference(ref);
+    const TXmlErrorType kind = FillReference(ref);
     if (!IsWarningKind(kind) && IsWarningKind(result)) {
       result = kind;
       if (failed) {
@@ -255,8 +258,8 @@ int TDtdValidationAgent::ExpandEntityReferences(TDomNode* node, TDomEntityRefere
   return result;
 }
 
-bool TDtdValidationAgent::ReportValidityError(int errorKind, TDtdObject* dtdObject, TDomNode* node,
-                                              std::u16string_view snippet,
+bool TDtdValidationAgent::ReportValidityError(TXmlErrorType errorKind, TDtdObject* dtdObject,
+                                              TDomNode* node, std::u16string_view snippet,
                                               std::u16string_view clue) {
   // A record about a declaration alone is placed where the declaration stands.
   const TTextPlace* place = dtdObject && !node ? &dtdObject->Place() : nullptr;
@@ -278,7 +281,7 @@ bool TDtdValidationAgent::ExpandDocument(uint8_t options) {
   } restore{FSkipExternal, skipExternal};
   TDomElement* root = FDocument->documentElement();
   bool sound = true;
-  const auto report = [&](int kind, TDtdObject* object, TDomNode* node,
+  const auto report = [&](TXmlErrorType kind, TDtdObject* object, TDomNode* node,
                           std::u16string_view snippet) {
     const bool go =
         ReportValidityError(kind, object, node, snippet,
@@ -286,7 +289,7 @@ bool TDtdValidationAgent::ExpandDocument(uint8_t options) {
     sound = sound && go && SeverityOf(kind) != svFatal;
     return go;
   };
-  if (!CheckDefaultValues([&](int kind, TDtdAttributeDecl* decl) {
+  if (!CheckDefaultValues([&](TXmlErrorType kind, TDtdAttributeDecl* decl) {
         return report(kind, decl, nullptr, decl->DefaultValue());
       })) {
     return false;
@@ -297,7 +300,7 @@ bool TDtdValidationAgent::ExpandDocument(uint8_t options) {
       // Filled with everything inside, unless an enclosing reference filled it.
       const bool filled = n->isReadOnly() && n->hasChildNodes();
       if (!filled) {
-        const int kind = FillReference(static_cast<TDomEntityReference*>(n));
+        const TXmlErrorType kind = FillReference(static_cast<TDomEntityReference*>(n));
         if (!IsWarningKind(kind) &&
             !report(kind, FModel.FindEntityDecl(n->nodeName()), n, n->nodeName())) {
           return false;
@@ -311,7 +314,7 @@ bool TDtdValidationAgent::ExpandDocument(uint8_t options) {
       for (TCustomOwnedNode* item : element->attributeItems()) {
         auto* attr = static_cast<TDomAttr*>(item);
         const TDtdAttrType type = AttributeType(element->nodeName(), attr->nodeName());
-        int kind = ekNone;
+        TXmlErrorType kind = ekNone;
         WideString value;
         NormalizeAttributeValue(attr->nodeValue(), type, kind, value);
         if (!IsWarningKind(kind)) {
@@ -319,7 +322,7 @@ bool TDtdValidationAgent::ExpandDocument(uint8_t options) {
             return false;
           }
         } else if ((options & eoRewriteValues) != 0) {
-          WideString literal = EscapedAttributeValue(value);
+          WideString literal = Escaped(value, esAttributeLiteral);
           if (literal != attr->nodeValue()) {
             attr->setNodeValue(literal);
           }
@@ -341,6 +344,7 @@ void TDtdValidationAgent::PrepareDtdModel(bool readExternal) {
   TOwned<TDtdToDtdModelParser> parser(new TDtdToDtdModelParser);
   parser->SetDOMImpl(Implementation());
   parser->SetBufferSize(4096);
+  parser->SetLimits(Limits());
   parser->SetDtdModel(&FModel);
   parser->ParseDocTypeDecl(static_cast<TDomDocumentTypeDecl*>(doctype), readExternal);
   FPreparedReadingExternal = readExternal;

@@ -52,11 +52,11 @@ public:
   // Fills an entity reference with the nodes of its replacement text, and the references
   // in them with theirs, all read-only; the error kind, 0 (or a warning) when it worked.
   // A reference that fails is left empty.
-  virtual int ExpandEntityReference(TDomEntityReference* entityRef);
+  virtual TXmlErrorType ExpandEntityReference(TDomEntityReference* entityRef);
   // Fills every entity reference of node's subtree (node included) as one operation; the
   // first kind that is not a warning, with its reference in failed (the others are filled
   // all the same).
-  int ExpandEntityReferences(TDomNode* node, TDomEntityReference** failed = nullptr);
+  TXmlErrorType ExpandEntityReferences(TDomNode* node, TDomEntityReference** failed = nullptr);
   // What a reader of the document expects to see: every entity reference filled and every
   // attribute value normalized, each problem reported as an error record. Without
   // eoReadExternal, references to external parsed entities stay empty, as a processor that
@@ -75,7 +75,7 @@ public:
   // ctAny for an undeclared element.
   virtual TDtdContentType ContentType(std::u16string_view elementType) const;
   // Delivers a validity problem as a record without a location; whether to go on.
-  virtual bool ReportValidityError(int errorKind, TDtdObject* dtdObject, TDomNode* node,
+  virtual bool ReportValidityError(TXmlErrorType errorKind, TDtdObject* dtdObject, TDomNode* node,
                                    std::u16string_view snippet = std::u16string_view(),
                                    std::u16string_view clue = std::u16string_view());
 
@@ -111,15 +111,16 @@ protected:
 private:
   // Fills ref and the references in its content, read-only; the first failing kind, with
   // the content dropped.
-  int FillReference(TDomEntityReference* ref);
+  TXmlErrorType FillReference(TDomEntityReference* ref);
   // The content of one reference, without looking into references in it.
-  int FillOne(TDomEntityReference* ref);
+  TXmlErrorType FillOne(TDomEntityReference* ref);
   void ParseInto(std::u16string_view text, TDomNode* target, const WideString& sourceUri);
   TXmlToDomParser& FragmentParser();
 
   // Validation steps.
-  bool Report(int errorKind, TDtdObject* dtdObject, TDomNode* node, std::u16string_view snippet,
-              bool& valid, bool& go, std::u16string_view clue = std::u16string_view());
+  bool Report(TXmlErrorType errorKind, TDtdObject* dtdObject, TDomNode* node,
+              std::u16string_view snippet, bool& valid, bool& go,
+              std::u16string_view clue = std::u16string_view());
   void HandleEntityChildren(TDomElement* element, TDtdEntityTreatment entityTreatment, bool& go,
                             bool& valid);
   // Puts the content of each of filled (children of element, in their order) in its place,

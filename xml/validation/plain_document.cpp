@@ -21,7 +21,9 @@ int TDomDocument::attributeType(std::u16string_view elementName, std::u16string_
 
 void TDomDocument::normalizeAttributeValue(std::u16string_view value, int attrType, int& errorCode,
                                            WideString& result) {
-  FAgent->NormalizeAttributeValue(value, static_cast<TDtdAttrType>(attrType), errorCode, result);
+  TXmlErrorType kind = ekNone;
+  FAgent->NormalizeAttributeValue(value, static_cast<TDtdAttrType>(attrType), kind, result);
+  errorCode = kind;
 }
 
 TDomNode* TDomDocument::copyNode(TDomNode* node, bool deep) {

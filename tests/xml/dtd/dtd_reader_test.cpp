@@ -153,7 +153,7 @@ TEST_P(DtdErrors, AreReportedWithTheirKinds) {
   // A fatal error fails the reading; validity errors alone leave it complete.
   const std::vector<int> kinds = record.Kinds();
   EXPECT_EQ(record.Completed, std::none_of(kinds.begin(), kinds.end(), [](int kind) {
-              return SeverityOf(kind) == svFatal;
+              return SeverityOf(static_cast<TXmlErrorType>(kind)) == svFatal;
             }));
   EXPECT_EQ(record.Errors[0].Kind, GetParam().Kind);
   EXPECT_EQ(record.Errors[0].Snippet, std::string(GetParam().Snippet));

@@ -32,7 +32,7 @@ TEST_P(Normalization, ExpandsDeclaredEntitiesAndCollapsesAllButCData) {
                          "<!ENTITY un SYSTEM 'x' NDATA n><!NOTATION n SYSTEM 'n'>]><a/>");
   ASSERT_NE(parsed.Document, nullptr);
   const TNormalizeCase& c = GetParam();
-  int kind = -1;
+  TXmlErrorType kind = ekUnsupportedVersion; // any kind the call must overwrite
   WideString result = u"junk";
   parsed.Agent().NormalizeAttributeValue(c.Value, c.Type, kind, result);
   EXPECT_EQ(kind, c.Kind) << WideToNarrow(c.Value);
@@ -105,7 +105,7 @@ TEST(ValidationAgent, ReplacementTextsAndTheirKinds) {
   TParsedDocument later("<!DOCTYPE a [<!ATTLIST a x CDATA '&e;'><!ENTITY e 'v'>]><a/>");
   ASSERT_NE(later.Document, nullptr);
   WideString value;
-  int kind = 0;
+  TXmlErrorType kind = ekNone;
   later.Agent().NormalizeDefaultValue(later.Model().FindAttributeDecl(u"a", u"x"), value, kind);
   EXPECT_EQ(kind, ekEntityDeclaredLaterWf);
   TParsedDocument laterInvalid(
@@ -155,7 +155,7 @@ TEST(ValidationAgent, ExpansionHasABudget) {
             ekRecursiveEntity);
   EXPECT_EQ(agent.FailureClue(), TExpansionBudget::kExpansionLimitClue);
   EXPECT_FALSE(root->firstChild()->hasChildNodes());
-  int kind = 0;
+  TXmlErrorType kind = ekNone;
   WideString value;
   agent.NormalizeAttributeValue(root->getAttribute(u"v"), atCData, kind, value);
   EXPECT_EQ(kind, ekRecursiveEntity);
@@ -176,7 +176,7 @@ TEST(ValidationAgent, ExternalEntitiesInValuesAreNeverLoaded) {
   TParsedDocument parsed(folder.ReadFile("doc.xml"), true, uri);
   ASSERT_NE(parsed.Document, nullptr);
   WideString value;
-  int kind = 0;
+  TXmlErrorType kind = ekNone;
   parsed.Agent().NormalizeDefaultValue(parsed.Model().FindAttributeDecl(u"a", u"d"), value, kind);
   EXPECT_EQ(kind, ekExternalEntityInAttribute);
   EXPECT_FALSE(parsed.Model().FindEntityDecl(u"s")->Resolved());

@@ -1,4 +1,4 @@
-#include "xml/codecs/windows1252_text.h"
+#include "runtime/windows1252_text.h"
 
 #include <gtest/gtest.h>
 

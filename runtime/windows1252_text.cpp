@@ -1,32 +1,38 @@
-#include "xml/codecs/windows1252_text.h"
-
-#include "xml/codecs/single_byte_codecs.h"
+#include "runtime/windows1252_text.h"
 
 namespace velmora {
 
 namespace {
 
-// One instance serves every call; its encoding table is built before first use, so later
-// calls only read it.
-const TWindows1252Codec& Codec() {
-  static const TWindows1252Codec& codec = []() -> const TWindows1252Codec& {
-    static const TWindows1252Codec instance;
-    instance.FindByte(0);
-    return instance;
-  }();
-  return codec;
+// The characters of the bytes 0x80 to 0x9F; elsewhere the code page is Latin-1.
+constexpr char16_t kFrom0x80[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 0x80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 0x88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 0x90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 0x98
+};
+
+char16_t DecodeByte(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? kFrom0x80[byte - 0x80] : char16_t{byte};
 }
 
 } // namespace
 
 int EncodeWindows1252Char(int32_t codePoint) {
-  return Codec().FindByte(codePoint);
+  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
+    return codePoint;
+  }
+  for (int i = 0; i < 32; ++i) {
+    if (kFrom0x80[i] == codePoint) {
+      return 0x80 + i;
+    }
+  }
+  return -1;
 }
 
 NarrowString EncodeWindows1252(std::string_view text) {
   NarrowString result;
   result.reserve(text.size());
-  const TWindows1252Codec& codec = Codec();
   size_t next = 0;
   while (next < text.size()) {
     // ASCII bytes stand for themselves; only the runs between them are decoded. A run also
@@ -52,7 +58,7 @@ NarrowString EncodeWindows1252(std::string_view text) {
       if (IsHighSurrogate(unit) && i + 1 < wide.size() && IsLowSurrogate(wide[i + 1])) {
         ++i; // one character beyond the code page
       }
-      const int encoded = IsSurrogate(unit) ? -1 : codec.FindByte(unit);
+      const int encoded = IsSurrogate(unit) ? -1 : EncodeWindows1252Char(unit);
       result += encoded < 0 ? '?' : static_cast<char>(encoded);
     }
     next = end;
@@ -64,7 +70,7 @@ NarrowString DecodeWindows1252(std::string_view bytes) {
   WideString result;
   result.reserve(bytes.size());
   for (char c : bytes) {
-    AppendUtf16(result, Codec().CodePage().Decode[static_cast<unsigned char>(c)]);
+    result += DecodeByte(static_cast<unsigned char>(c));
   }
   return WideToNarrow(result);
 }

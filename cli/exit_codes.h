@@ -1,0 +1,10 @@
+#pragma once
+// The exit status the command-line programs end with.
+
+namespace velmora {
+
+constexpr int kSuccess = 0;
+constexpr int kFailure = 1; // a file could not be read, converted, or is not as asked
+constexpr int kUsage = 2;   // the command line itself is wrong
+
+} // namespace velmora
