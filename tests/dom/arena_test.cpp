@@ -60,6 +60,12 @@ TEST(DocumentStore, NodesAreCompact) {
 }
 
 #if defined(__linux__)
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 // The resident size of this process in bytes.
 size_t ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
@@ -81,8 +87,9 @@ TEST(DocumentStore, FreeingADocumentGivesItsMemoryBack) {
   big->Free();
   EXPECT_EQ(SpanBytes(), spans);
 #if defined(__linux__)
-  // Under AddressSanitizer freed memory stays in its quarantine, and its shadow stays.
-  if (!kAddressSanitizer) {
+  // Under AddressSanitizer freed memory stays in its quarantine, and its shadow stays; under
+  // ThreadSanitizer the shadow of the freed pages stays resident.
+  if (!kAddressSanitizer && !kThreadSanitizer) {
     EXPECT_LT(ResidentBytes(), resident + 8 * 1024 * 1024);
   }
 #endif
