@@ -13,20 +13,6 @@
 
 namespace velmora {
 
-namespace {
-
-// Parse-error kinds this normalization reports.
-constexpr int kUndeclaredEntity = 35;
-constexpr int kInvalidCharInAttributeValue = 57;
-constexpr int kInvalidCharRef = 60;
-constexpr int kInvalidEntityName = 64;
-constexpr int kLessThanInAttributeValue = 73;
-constexpr int kMissingEntityName = 76;
-constexpr int kCharRefWithoutSemicolon = 92;
-constexpr int kEntityRefWithoutSemicolon = 96;
-
-} // namespace
-
 void* TDomCustomDocument::operator new(size_t size) {
   TDomArena* arena = TDomArena::Create();
   void* block = nullptr;
@@ -413,23 +399,23 @@ int TDomCustomDocument::attributeType(std::u16string_view, std::u16string_view) 
   return 0;
 }
 
-void TDomCustomDocument::normalizeAttributeValue(std::u16string_view value, int, int& errorCode,
-                                                 WideString& result) {
-  errorCode = 0;
+void TDomCustomDocument::normalizeAttributeValue(std::u16string_view value, int,
+                                                 TXmlErrorType& errorCode, WideString& result) {
+  errorCode = ekNone;
   result.clear();
   WideString text;
   text.reserve(value.size());
-  const auto fail = [&](int code) {
+  const auto fail = [&](TXmlErrorType code) {
     errorCode = code;
     result.clear();
   };
   for (size_t i = 0; i < value.size(); ++i) {
     const char16_t c = value[i];
     if (c == '<') {
-      return fail(kLessThanInAttributeValue);
+      return fail(ekLessThanInAttributeValue);
     }
     if (!isXmlCharUnit(c)) {
-      return fail(kInvalidCharInAttributeValue);
+      return fail(ekInvalidCharInAttributeValue);
     }
     if (c != '&') {
       text += isWhiteSpaceChar(c) ? u' ' : c;
@@ -438,7 +424,7 @@ void TDomCustomDocument::normalizeAttributeValue(std::u16string_view value, int,
     const bool charRef = i + 1 < value.size() && value[i + 1] == '#';
     const size_t semicolon = value.find(u';', i);
     if (semicolon == std::u16string_view::npos) {
-      return fail(charRef ? kCharRefWithoutSemicolon : kEntityRefWithoutSemicolon);
+      return fail(charRef ? ekCharRefWithoutSemicolon : ekEntityRefWithoutSemicolon);
     }
     const std::u16string_view reference = value.substr(i, semicolon - i + 1);
     if (charRef) {
@@ -446,19 +432,19 @@ void TDomCustomDocument::normalizeAttributeValue(std::u16string_view value, int,
         // A "<" written as a character reference is legal; only a literal one is not.
         text += charRefText(reference);
       } catch (const EConvertError&) {
-        return fail(kInvalidCharRef);
+        return fail(ekInvalidCharRef);
       }
     } else {
       const std::u16string_view name = reference.substr(1, reference.size() - 2);
       if (name.empty()) {
-        return fail(kMissingEntityName);
+        return fail(ekMissingEntityName);
       }
       if (!conformsToName(name)) {
-        return fail(kInvalidEntityName);
+        return fail(ekInvalidEntityName);
       }
       const char16_t replacement = predefinedEntityChar(name);
       if (!replacement) {
-        return fail(kUndeclaredEntity);
+        return fail(ekUndeclaredEntity);
       }
       text += replacement;
     }

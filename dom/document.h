@@ -8,6 +8,7 @@
 
 #include "dom/dom_arena.h"
 #include "dom/dom_implementation.h"
+#include "dom/error_kinds.h"
 #include "dom/id_table.h"
 #include "dom/name_table.h"
 #include "dom/traversal.h"
@@ -85,10 +86,10 @@ public:
   // The declared type of an attribute (0, CDATA, without a declaration).
   virtual int attributeType(std::u16string_view elementName, std::u16string_view attrName);
   // value normalized as an attribute-value literal: references resolved, white space
-  // characters as spaces. errorCode 0 when all went well, else a parse-error kind and an
+  // characters as spaces. errorCode ekNone when all went well, else a parse-error kind and an
   // empty result.
-  virtual void normalizeAttributeValue(std::u16string_view value, int attrType, int& errorCode,
-                                       WideString& result);
+  virtual void normalizeAttributeValue(std::u16string_view value, int attrType,
+                                       TXmlErrorType& errorCode, WideString& result);
   virtual bool isWhitespaceInElementContent(const TDomText* textNode) const;
   // element goes: any ID entries it has go with it.
   virtual void dropIds(const TDomElement* element);

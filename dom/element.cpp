@@ -204,12 +204,12 @@ WideString TDomAttr::normalizedValue() const {
   const TDomElement* element = ownerElement();
   const int type =
       element && document ? document->attributeType(element->nodeName(), nodeName()) : 0;
-  int errorCode = 0;
+  TXmlErrorType errorCode = ekNone;
   WideString result;
   if (document) {
     document->normalizeAttributeValue(nodeValue(), type, errorCode, result);
   }
-  if (errorCode < 0 || errorCode > 5) {
+  if (errorCode > 5) {
     throw EConvertError("Attribute value normalization failed.");
   }
   return result;

@@ -35,7 +35,7 @@ int TDomDocumentXPath::attributeType(std::u16string_view elementName,
 }
 
 void TDomDocumentXPath::normalizeAttributeValue(std::u16string_view value, int attrType,
-                                                int& errorCode, WideString& result) {
+                                                TXmlErrorType& errorCode, WideString& result) {
   TDomDocumentNS::normalizeAttributeValue(value, attrType, errorCode, result);
 }
 

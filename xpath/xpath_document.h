@@ -22,8 +22,8 @@ public:
   // normalized by the rules of XML alone. Final, so that XPath may read a value without
   // references or line breaks as it stands.
   int attributeType(std::u16string_view elementName, std::u16string_view attrName) final;
-  void normalizeAttributeValue(std::u16string_view value, int attrType, int& errorCode,
-                               WideString& result) final;
+  void normalizeAttributeValue(std::u16string_view value, int attrType,
+                               TXmlErrorType& errorCode, WideString& result) final;
   // Runs the evaluateTo* shortcuts of this document's nodes through expression objects.
   const TDomExpressionEvaluator* expressionEvaluator() const override;
   // Whether attr's string value (its normalized value) is its value as it stands.

@@ -126,7 +126,7 @@ TEST_F(DocumentRules, AttributeValueNormalization) {
       {u"a&amp", 96, u""},
   };
   for (const TCase& c : cases) {
-    int code = -1;
+    auto code = static_cast<TXmlErrorType>(255); // none of the kinds
     WideString result = u"junk";
     FDoc->normalizeAttributeValue(c.Value, 0, code, result);
     EXPECT_EQ(code, c.Code) << WideToNarrow(c.Value);

@@ -117,7 +117,7 @@ TEST_F(PlainDocument, AnswersAsAnEmptyModel) {
   TDomText* blank = Text(u"  \n");
   root->appendChild(blank);
   EXPECT_FALSE(blank->isWhitespaceInElementContent()); // ANY content
-  int code = -1;
+  auto code = static_cast<TXmlErrorType>(255); // none of the kinds
   WideString result;
   FDoc->normalizeAttributeValue(u"  a&lt;b  ", atNmTokens, code, result);
   EXPECT_EQ(code, 0);

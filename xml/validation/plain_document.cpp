@@ -19,11 +19,9 @@ int TDomDocument::attributeType(std::u16string_view elementName, std::u16string_
   return FAgent->AttributeType(elementName, attrName);
 }
 
-void TDomDocument::normalizeAttributeValue(std::u16string_view value, int attrType, int& errorCode,
-                                           WideString& result) {
-  TXmlErrorType kind = ekNone;
-  FAgent->NormalizeAttributeValue(value, static_cast<TDtdAttrType>(attrType), kind, result);
-  errorCode = kind;
+void TDomDocument::normalizeAttributeValue(std::u16string_view value, int attrType,
+                                           TXmlErrorType& errorCode, WideString& result) {
+  FAgent->NormalizeAttributeValue(value, static_cast<TDtdAttrType>(attrType), errorCode, result);
 }
 
 TDomNode* TDomDocument::copyNode(TDomNode* node, bool deep) {

@@ -26,8 +26,8 @@ public:
   TDtdValidationAgent& validationAgent() { return *FAgent; }
   TDomElement* getElementById(std::u16string_view id) const override;
   int attributeType(std::u16string_view elementName, std::u16string_view attrName) override;
-  void normalizeAttributeValue(std::u16string_view value, int attrType, int& errorCode,
-                               WideString& result) override;
+  void normalizeAttributeValue(std::u16string_view value, int attrType,
+                               TXmlErrorType& errorCode, WideString& result) override;
   // Copies as every document does, and expands each copied entity reference.
   TDomNode* copyNode(TDomNode* node, bool deep) override;
   // White space (or nothing) not from a character reference, in an element whose declared
