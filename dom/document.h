@@ -215,22 +215,24 @@ template <class TVisit> void TDomCustomDocument::forEachNode(TVisit visit) const
   }
 }
 
-// document as a document of the class a node kind requires; EInvalidCast otherwise (a
-// namespace-aware node in a DOM Level 1 document, or the reverse).
-template <class TDocument> TDocument* DocumentAs(TDomCustomDocument* document) {
-  if (!document || document->flavor() != TDocument::kFlavor) {
-    throw EInvalidCast("Ungültige Typumwandlung");
-  }
-  return static_cast<TDocument*>(document);
-}
-
-// document as one with DOM Level 1 names (TDomDocument, which lives with the document
-// type's model); EInvalidCast otherwise, as DocumentAs.
-inline TDomCustomDocument* PlainDocument(TDomCustomDocument* document) {
-  if (!document || document->flavor() != dfPlain) {
+// document, when it is of flavor; EInvalidCast otherwise (a namespace-aware node in a DOM
+// Level 1 document, or the reverse).
+inline TDomCustomDocument* OfFlavor(TDomCustomDocument* document, TDomDocumentFlavor flavor) {
+  if (!document || document->flavor() != flavor) {
     throw EInvalidCast("Ungültige Typumwandlung");
   }
   return document;
+}
+
+// document as a document of the class a node kind requires.
+template <class TDocument> TDocument* DocumentAs(TDomCustomDocument* document) {
+  return static_cast<TDocument*>(OfFlavor(document, TDocument::kFlavor));
+}
+
+// document as one with DOM Level 1 names (TDomDocument, which lives with the document
+// type's model).
+inline TDomCustomDocument* PlainDocument(TDomCustomDocument* document) {
+  return OfFlavor(document, dfPlain);
 }
 
 } // namespace velmora
