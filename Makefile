@@ -1,7 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`; the native Windows
 # programs: `make windows` and `make test-windows` (cross-built, tested under Wine).
 .PHONY: all deps run gui test release windows test-windows package package-windows bench bench-convert \
-        bench-xpath-shapes fuzz format clean
+        bench-xpath-shapes fuzz soak format clean
 
 all: release
 
@@ -66,6 +66,12 @@ fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	scripts/fuzz
+
+# Differential soak: SOAK_COUNT (default 2,000) generated backups converted by velmora-convert
+# and by the reference converter on libxml2, compared byte for byte; see scripts/soak.
+soak: release
+	scripts/soak --converter build/release/cli/velmora-convert --work build/soak \
+	  --count $${SOAK_COUNT:-2000}
 
 format:
 	find . -path ./build -prune -o \( -name '*.h' -o -name '*.cpp' \) -print | xargs clang-format -i

@@ -26,6 +26,28 @@ DTD = """<!-- The layout of a phone-manager backup. -->
 """
 
 
+def with_doctype(data, dtd_name):
+    """The backup's bytes with a document type declaration naming dtd_name, placed after the
+    XML declaration, in the file's own encoding (UTF-16 files keep their byte-order mark)."""
+    doctype = '<!DOCTYPE Data SYSTEM "%s">\n' % dtd_name
+    for mark, codec in ((b"\xff\xfe", "utf-16-le"), (b"\xfe\xff", "utf-16-be")):
+        if data.startswith(mark):
+            text = data[len(mark):].decode(codec)
+            return mark + insert_after_declaration(text, doctype).encode(codec)
+    return insert_after_declaration(data, doctype.encode("ascii"))
+
+
+def insert_after_declaration(text, doctype):
+    """Works on str and on bytes alike: what is searched for is ASCII."""
+    kind = type(text)
+    start, end, breaks = (("<?xml", "?>", "\r\n") if kind is str
+                          else (b"<?xml", b"?>", b"\r\n"))
+    cut = text.find(end) + 2 if text.startswith(start) else 0
+    while cut < len(text) and text[cut:cut + 1] in (breaks[0:1], breaks[1:2]):
+        cut += 1
+    return text[:cut] + doctype + text[cut:]
+
+
 def main(argv):
     if len(argv) != 4:
         sys.exit(__doc__)
@@ -34,13 +56,8 @@ def main(argv):
         out.write(DTD)
     with open(backup, "rb") as source:
         data = source.read()
-    doctype = ('<!DOCTYPE Data SYSTEM "%s">\n' % os.path.basename(dtd_out)).encode("ascii")
-    # After the XML declaration, before the root element.
-    end = data.find(b"?>") + 2 if data.startswith(b"<?xml") else 0
-    while data[end:end + 1] in (b"\n", b"\r"):
-        end += 1
     with open(doc_out, "wb") as out:
-        out.write(data[:end] + doctype + data[end:])
+        out.write(with_doctype(data, os.path.basename(dtd_out)))
 
 
 if __name__ == "__main__":
