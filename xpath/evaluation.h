@@ -22,6 +22,11 @@ struct TDomXPathContext {
 TDomXPathResultPtr EvaluateExpression(const TDomXPathSyntaxNode* node,
                                       const TDomXPathContext& context);
 
+// node past the expression nodes that only hand their one operand's value through (an
+// operator expression without its right operand, a primary expression, ...): where
+// EvaluateExpression begins its work.
+const TDomXPathSyntaxNode* SkipHandThroughNodes(const TDomXPathSyntaxNode* node);
+
 // The truth of an expression's value (Boolean conversion), found without a result object
 // where the value is a truth, and without all of a path's nodes.
 bool TruthOf(const TDomXPathSyntaxNode* node, const TDomXPathContext& context);

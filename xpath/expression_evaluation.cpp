@@ -276,56 +276,60 @@ TDomXPathNodeSetPtr TakeNodeSet(TDomXPathResultPtr result) {
   return TDomXPathNodeSetPtr(static_cast<TDomXPathNodeSetResult*>(result.release()));
 }
 
-TDomXPathResultPtr EvaluateExpression(const TDomXPathSyntaxNode* node,
-                                      const TDomXPathContext& context) {
-  // Unit nodes hand their one operand's result through: a loop, not a call per level.
+const TDomXPathSyntaxNode* SkipHandThroughNodes(const TDomXPathSyntaxNode* node) {
   while (node) {
     const TDomXPathNodeClass nodeClass = node->NodeClass();
-    if (nodeClass == ncExpr || nodeClass == ncPrimaryExpr) {
-      node = node->Left();
-      continue;
+    const bool handsThrough =
+        nodeClass == ncExpr || nodeClass == ncPrimaryExpr ||
+        (node->IsOneOf(kLogicalClasses | kComparisonClasses | kArithmeticClasses) &&
+         !node->Right()) ||
+        (nodeClass == ncUnaryExpr && !node->Right() && !IsNegation(node));
+    if (!handsThrough) {
+      break;
     }
-    if (node->IsOneOf(kLogicalClasses | kComparisonClasses | kArithmeticClasses)) {
-      if (!node->Right()) {
-        node = node->Left();
-      } else if (node->IsOneOf(kLogicalClasses)) {
-        return NewBooleanResult(LogicalValue(node, context));
-      } else if (node->IsOneOf(kComparisonClasses)) {
-        return NewBooleanResult(ComparisonValue(node, context));
-      } else {
-        return EvaluateArithmetic(node, context);
-      }
-      continue;
-    }
-    switch (nodeClass) {
-    case ncUnaryExpr:
-      if (IsNegation(node)) {
-        return EvaluateNegation(node, context);
-      }
-      if (node->Right()) {
-        RaiseXPathTypeError();
-      }
-      node = node->Left();
-      continue;
-    case ncUnionExpr:
-      return EvaluateUnion(node, context);
-    case ncPathExpr:
-      return EvaluatePathExpr(node, context);
-    case ncFilterExpr:
-      return EvaluateFilterExpr(node, context);
-    case ncLiteral:
-      return NewStringResult(WideString(node->Value()));
-    case ncNumber:
-      return NewNumberResult(XPathStringToNumber(node->Value()));
-    case ncVariableReference:
-      return EvaluateVariableReference(static_cast<const TDomXPathVariableReference*>(node));
-    case ncFunctionCall:
-      return EvaluateFunctionCall(static_cast<const TDomXPathFunctionCall*>(node), context);
-    default:
-      RaiseXPathTypeError();
-    }
+    node = node->Left();
   }
-  RaiseXPathTypeError();
+  return node;
+}
+
+TDomXPathResultPtr EvaluateExpression(const TDomXPathSyntaxNode* node,
+                                      const TDomXPathContext& context) {
+  node = SkipHandThroughNodes(node);
+  if (!node) {
+    RaiseXPathTypeError();
+  }
+  if (node->IsOneOf(kLogicalClasses)) {
+    return NewBooleanResult(LogicalValue(node, context));
+  }
+  if (node->IsOneOf(kComparisonClasses)) {
+    return NewBooleanResult(ComparisonValue(node, context));
+  }
+  if (node->IsOneOf(kArithmeticClasses)) {
+    return EvaluateArithmetic(node, context);
+  }
+  switch (node->NodeClass()) {
+  case ncUnaryExpr:
+    if (IsNegation(node)) {
+      return EvaluateNegation(node, context);
+    }
+    RaiseXPathTypeError();
+  case ncUnionExpr:
+    return EvaluateUnion(node, context);
+  case ncPathExpr:
+    return EvaluatePathExpr(node, context);
+  case ncFilterExpr:
+    return EvaluateFilterExpr(node, context);
+  case ncLiteral:
+    return NewStringResult(WideString(node->Value()));
+  case ncNumber:
+    return NewNumberResult(XPathStringToNumber(node->Value()));
+  case ncVariableReference:
+    return EvaluateVariableReference(static_cast<const TDomXPathVariableReference*>(node));
+  case ncFunctionCall:
+    return EvaluateFunctionCall(static_cast<const TDomXPathFunctionCall*>(node), context);
+  default:
+    RaiseXPathTypeError();
+  }
 }
 
 } // namespace velmora

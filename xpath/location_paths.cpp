@@ -175,8 +175,14 @@ TDomXPathNodeSetPtr EvaluateStep(const TStepPlan& plan, std::span<TDomNode* cons
       input = uncovered;
     }
   }
-  const bool filterEach = perContext || anyNode;
   TDomXPathNodeSetPtr result = NewNodeSet(plan.AxisType);
+  if (input.size() == 1) {
+    // One context node: its axis is the result, in order and without repeats already.
+    AppendAxisNodes(plan.Axis, input.front(), test, *result, needs);
+    ApplyPredicates(plan.Predicates, *result, firstPosition);
+    return result;
+  }
+  const bool filterEach = perContext || anyNode;
   TDomXPathNodeSetPtr partial = NewNodeSet(plan.AxisType);
   // One list for every context node in turn: positions count within one node's axis.
   for (TDomNode* context : input) {

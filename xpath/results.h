@@ -35,6 +35,14 @@ public:
   virtual TDomNode* Item(int) const { return nullptr; }
   virtual int Length() const { return 0; }
   virtual TDomXPathResultType ResultType() const = 0;
+
+protected:
+  // A result is never part of a tree (what it owns, it owns as plain owned objects), so it
+  // goes the short way: no tree watcher to ask, no siblings to unlink. Results come and go
+  // with every query.
+  void Release(TFirstFailure& failures) noexcept override {
+    TCustomOwnedObject::Release(failures);
+  }
 };
 
 struct TDomXPathResultFree {

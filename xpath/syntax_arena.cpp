@@ -7,7 +7,7 @@ namespace velmora {
 
 namespace {
 
-// The first block holds a typical expression's nodes; blocks double up to the largest.
+// The first block beyond the inline one; blocks double up to the largest.
 constexpr size_t kFirstBlockSize = 4096;
 constexpr size_t kLargestBlockSize = 1 << 20;
 
@@ -34,6 +34,8 @@ void TDomXPathSyntaxArena::AddBlock(size_t minimumSize) {
 
 void TDomXPathSyntaxArena::Release() {
   if (!FNewest) {
+    FCursor = FInline;
+    FEnd = FInline + kInlineSize;
     return;
   }
   while (TBlock* older = FNewest->Previous) {

@@ -1,7 +1,8 @@
 #pragma once
 // The storage of a syntax tree's nodes: memory handed out in order from blocks and given
 // back all at once. A parse allocates once per block, not once per node, and a failed
-// parse leaves nothing to free node by node.
+// parse leaves nothing to free node by node. The first block lies in the arena itself:
+// the short expressions that most queries are need no allocation at all.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,7 @@ namespace velmora {
 
 class TDomXPathSyntaxArena {
 public:
-  TDomXPathSyntaxArena() = default;
+  TDomXPathSyntaxArena() : FCursor(FInline), FEnd(FInline + kInlineSize) {}
   TDomXPathSyntaxArena(const TDomXPathSyntaxArena&) = delete;
   TDomXPathSyntaxArena& operator=(const TDomXPathSyntaxArena&) = delete;
   ~TDomXPathSyntaxArena();
@@ -18,7 +19,7 @@ public:
   // size bytes aligned to alignment (a power of two up to alignof(std::max_align_t)).
   void* Allocate(size_t size, size_t alignment) {
     std::byte* start = Aligned(FCursor, alignment);
-    if (!FCursor || start > FEnd || static_cast<size_t>(FEnd - start) < size) {
+    if (start > FEnd || static_cast<size_t>(FEnd - start) < size) {
       AddBlock(size + alignment);
       start = Aligned(FCursor, alignment);
     }
@@ -41,9 +42,12 @@ private:
   }
   static std::byte* Payload(TBlock* block) { return reinterpret_cast<std::byte*>(block + 1); }
 
+  static constexpr size_t kInlineSize = 1024;
+
   TBlock* FNewest = nullptr;
-  std::byte* FCursor = nullptr;
-  std::byte* FEnd = nullptr;
+  std::byte* FCursor;
+  std::byte* FEnd;
+  alignas(std::max_align_t) std::byte FInline[kInlineSize];
 };
 
 } // namespace velmora

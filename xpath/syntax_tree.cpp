@@ -17,6 +17,7 @@ namespace velmora {
 
 void TDomXPathSyntaxTree::clear() {
   FRootExpression = nullptr;
+  FEvaluationStart = nullptr;
   FNestsTooDeeply = false;
   FNodeCount = 0;
   FArena.Release();
@@ -39,7 +40,10 @@ TDomXPathResultPtr TDomXPathSyntaxTree::Evaluate(TDomNode* contextNode) {
     ~TContextScope() { Slot = Saved; }
   } scope{FContextNode, FContextNode};
   FContextNode = contextNode;
-  return EvaluateExpression(FRootExpression, {contextNode, 1, 1});
+  if (!FEvaluationStart) {
+    FEvaluationStart = SkipHandThroughNodes(FRootExpression);
+  }
+  return EvaluateExpression(FEvaluationStart, {contextNode, 1, 1});
 }
 
 WideString TDomXPathSyntaxTree::LookupNamespaceURI(const WideString& prefix) const {

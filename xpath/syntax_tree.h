@@ -89,6 +89,9 @@ public:
 private:
   TXPathExpression* FOwnerExpression;
   TDomXPathExpr* FRootExpression = nullptr;
+  // Where evaluation starts: the root expression past the nodes that only hand their one
+  // operand through, found at the first evaluation rather than at every one.
+  const TDomXPathSyntaxNode* FEvaluationStart = nullptr;
   bool FNestsTooDeeply = false;
   TDomNode* FContextNode = nullptr;
   // Nodes made since the last clear: a tree of no more nodes cannot nest deeper.

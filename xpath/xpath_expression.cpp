@@ -35,7 +35,9 @@ void TXPathExpression::SetExpression(const WideString& expression) {
 }
 
 void TXPathExpression::SetContextNode(TDomNode* node) {
-  if (node && !dynamic_cast<TDomDocumentXPath*>(node->referenceDocument())) {
+  // Only XPath documents evaluate expressions (and keep their nodes numbered for it).
+  const TDomCustomDocument* document = node ? node->referenceDocument() : nullptr;
+  if (node && !(document && document->expressionEvaluator())) {
     throw ENot_Supported_Err(dom_messages::kNotSupported);
   }
   FContextNode = node;
