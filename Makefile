@@ -1,7 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`; the native Windows
 # programs: `make windows` and `make test-windows` (cross-built, tested under Wine).
 .PHONY: all deps run gui test release windows test-windows package package-windows bench bench-convert \
-        bench-xpath-shapes fuzz format clean
+        bench-xpath-shapes fuzz coverage format clean
 
 all: release
 
@@ -66,6 +66,10 @@ fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz
 	scripts/fuzz
+
+# Line coverage per folder of the committed fuzz corpora; see scripts/coverage.
+coverage: deps
+	scripts/coverage
 
 format:
 	find . -path ./build -prune -o \( -name '*.h' -o -name '*.cpp' \) -print | xargs clang-format -i
