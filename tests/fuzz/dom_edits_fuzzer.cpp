@@ -575,14 +575,18 @@ private:
     TModelNode node(nkAttribute);
     int existing = -1;
     Both(
-        "setAttributeNS", [&] { made = ElementOf(element)->setAttributeNS(uri, name, value); },
+        ("setAttributeNS " + WideToNarrow(uri + u" " + name)).c_str(), [&] { made = ElementOf(element)->setAttributeNS(uri, name, value); },
         [&] {
           if (const TRefusal refusal = NameRefusal(name, uri, true, node.Prefix, node.Local)) {
             throw TRefused{refusal};
           }
           existing = FindAttribute(element, uri, node.Local);
-          if (existing != -1) {
+          // Only a changed prefix is set (an unchanged empty one would be refused), so
+          // that the value of an attribute without prefix can change.
+          if (existing != -1 && M(existing).Prefix != node.Prefix) {
             ModelSetPrefix(existing, node.Prefix);
+          }
+          if (existing != -1) {
             M(existing).Data = value;
           }
         });
