@@ -1,7 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`; the native Windows
 # programs: `make windows` and `make test-windows` (cross-built, tested under Wine).
 .PHONY: all deps run gui test release windows test-windows package package-windows bench bench-convert \
-        bench-xpath-shapes fuzz soak format clean
+        bench-xpath-shapes fuzz coverage soak format clean
 
 all: release
 
@@ -72,6 +72,10 @@ fuzz: deps
 soak: release
 	scripts/soak --converter build/release/cli/velmora-convert --work build/soak \
 	  --count $${SOAK_COUNT:-2000}
+
+# Line coverage per folder of the committed fuzz corpora; see scripts/coverage.
+coverage: deps
+	scripts/coverage
 
 format:
 	find . -path ./build -prune -o \( -name '*.h' -o -name '*.cpp' \) -print | xargs clang-format -i

@@ -2,6 +2,9 @@
 // document. A load either fails with a library exception or gives a document whose
 // canonical form is that of the parse it came from, with its entities expanded: the copy
 // loses nothing and adds nothing.
+//
+// The service and the parser of the comparison are made once: every document of an input
+// is freed before the next input comes (which the target checks).
 
 #include "docservice/document_service.h"
 #include "dom/document.h"
@@ -16,27 +19,37 @@
 namespace velmora::fuzz {
 namespace {
 
-// The canonical form of the text parsed as the service parses it, entities expanded;
-// empty when that fails.
-NarrowString ParsedForm(std::string_view text) {
-  TOwned<TDomImplementation> implementation(new TDomImplementation);
-  TOwned<TXmlToDomParser> parser(new TXmlToDomParser);
-  parser->SetDOMImpl(implementation.get());
-  parser->SetKeepCDATASections(true);
-  parser->SetKeepComments(true);
-  parser->SetKeepEntityRefs(false);
-  try {
-    TDomDocument* document = parser->ParseString(text, u"", nullptr, false);
-    NarrowString form;
-    if (document->validationAgent().ExpandDocument(TDtdValidationAgent::eoRewriteValues)) {
-      form = CanonicalForm(document);
-    }
-    document->Free();
-    return form;
-  } catch (const Exception&) {
-    return NarrowString();
+// Parses as the service parses, into plain documents.
+class TPlainParse {
+public:
+  TPlainParse() {
+    FParser->SetDOMImpl(FImplementation.get());
+    FParser->SetKeepCDATASections(true);
+    FParser->SetKeepComments(true);
+    FParser->SetKeepEntityRefs(false);
   }
-}
+
+  // The canonical form of the text, entities expanded; empty when that fails.
+  NarrowString Form(std::string_view text) {
+    try {
+      TDomDocument* document = FParser->ParseString(text, u"", nullptr, false);
+      NarrowString form;
+      if (document->validationAgent().ExpandDocument(TDtdValidationAgent::eoRewriteValues)) {
+        form = CanonicalForm(document);
+      }
+      document->Free();
+      return form;
+    } catch (const Exception&) {
+      return NarrowString();
+    }
+  }
+
+  bool KeepsNothing() const { return FImplementation->documents()->length() == 0; }
+
+private:
+  TOwned<TDomImplementation> FImplementation{new TDomImplementation};
+  TOwned<TXmlToDomParser> FParser{new TXmlToDomParser};
+};
 
 } // namespace
 } // namespace velmora::fuzz
@@ -45,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace velmora;
   using namespace velmora::fuzz;
   static TOwned<TvxDomImplementation> service(new TvxDomImplementation);
+  static TPlainParse plain;
   const std::string_view text = AsText(data, size);
   TDomDocumentXPath* document = nullptr;
   try {
@@ -55,12 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (document) {
     const NarrowString loaded = CanonicalForm(document);
     document->Free();
-    const NarrowString parsed = ParsedForm(text);
+    const NarrowString parsed = plain.Form(text);
     if (loaded != parsed) {
       Broken("the XPath document holds what the parse gave", loaded + "\n----\n" + parsed);
     }
   }
-  if (service->documents()->length() != 0) {
+  if (service->documents()->length() != 0 || !plain.KeepsNothing()) {
     Broken("a load keeps nothing but the document it hands out");
   }
   return 0;

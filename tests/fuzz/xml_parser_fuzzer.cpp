@@ -2,8 +2,13 @@
 // with the entities of the internal subset expanded, 2 the parse with the external subset
 // and entities read and the document validated. A document that is accepted in modes 0 and
 // 1 must give a canonical form that parses again to the same form.
+//
+// Each mode's implementation, resolver and parser are made once: the parser starts every
+// document afresh, and every document of an input is freed before the next input comes
+// (which the target checks), so no input sees another's state.
 
 #include "dom/document.h"
+#include "dom/node_lists.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "xml/canonical/canonical_writer.h"
 #include "xml/parser/dom_builder.h"
@@ -36,6 +41,13 @@ public:
     }
   }
 
+  // The documents of every input are freed before the next one comes.
+  void CheckNothingKept() const {
+    if (FImplementation->documents()->length() != 0) {
+      Broken("nothing of an input stays for the next");
+    }
+  }
+
   // The document, or none when the parse refused the bytes.
   TDocumentPtr Parse(std::string_view bytes) {
     try {
@@ -60,9 +72,14 @@ NarrowString Form(TDomDocument& document, bool expand) {
   return CanonicalForm(&document);
 }
 
+TParserSetup& Setup(TMode mode) {
+  static TParserSetup setups[] = {TParserSetup(mdParse), TParserSetup(mdExpand),
+                                  TParserSetup(mdValidate)};
+  return setups[mode];
+}
+
 void CheckFormParsesToItself(const NarrowString& form, bool expand) {
-  TParserSetup setup(expand ? mdExpand : mdParse);
-  TDocumentPtr again = setup.Parse(form);
+  TDocumentPtr again = Setup(expand ? mdExpand : mdParse).Parse(form);
   if (!again) {
     Broken("the canonical form of an accepted document parses", form);
   }
@@ -72,8 +89,7 @@ void CheckFormParsesToItself(const NarrowString& form, bool expand) {
 }
 
 void Run(TMode mode, std::string_view bytes) {
-  TParserSetup setup(mode);
-  TDocumentPtr document = setup.Parse(bytes);
+  TDocumentPtr document = Setup(mode).Parse(bytes);
   if (!document) {
     return;
   }
@@ -102,5 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const velmora::Exception&) {
     // A clear failure of the library is a sound answer to hostile input.
   }
+  Setup(mode).CheckNothingKept();
   return 0;
 }

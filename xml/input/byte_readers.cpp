@@ -22,10 +22,7 @@ TStream* RequireStream(TStream* stream) {
 
 TUtilsCustomReader::TUtilsCustomReader(TStream* stream, int32_t bufferSize)
     : FStream(RequireStream(stream)), FOrigin(stream->Position()),
-      FBufferSize(std::max(bufferSize, kMinimumBufferSize)) {
-  FBuffer.resize(static_cast<size_t>(FBufferSize));
-  FWindow.Next = FWindow.End = FBuffer.data();
-}
+      FBufferSize(std::max(bufferSize, kMinimumBufferSize)) {}
 
 int64_t TUtilsCustomReader::Position() const {
   return FStreamOffset - FWindow.Available();
@@ -60,7 +57,7 @@ bool TUtilsCustomReader::ReadBytes(uint8_t* dest, int64_t count) {
 void TUtilsCustomReader::SeekTo(int64_t offset) {
   FStream->Seek(FOrigin + offset, soBeginning);
   FStreamOffset = offset;
-  FWindow.Next = FWindow.End = FBuffer.data();
+  FWindow.Next = FWindow.End = nullptr;
 }
 
 void TUtilsCustomReader::GiveBack() {
@@ -69,7 +66,7 @@ void TUtilsCustomReader::GiveBack() {
     FStream->Seek(-available, soCurrent);
     FStreamOffset -= available;
   }
-  FWindow.Next = FWindow.End = FBuffer.data();
+  FWindow.Next = FWindow.End = nullptr;
 }
 
 void TUtilsCustomReader::FillBuffer(int64_t atLeast) {
@@ -84,7 +81,10 @@ void TUtilsCustomReader::FillBuffer(int64_t atLeast) {
     FWindow.End = bytes + taken;
     return;
   }
-  uint8_t* start = FBuffer.data();
+  if (!FBuffer) {
+    FBuffer.reset(new uint8_t[static_cast<size_t>(FBufferSize)]);
+  }
+  uint8_t* start = FBuffer.get();
   int64_t got = 0;
   while (got < atLeast) {
     const int64_t read = FStream->Read(start + got, FBufferSize - got);

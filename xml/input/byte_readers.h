@@ -2,6 +2,7 @@
 // Buffered byte readers over a stream: the base reader, and the reader that detects and
 // skips a byte-order mark at the start.
 
+#include <memory>
 #include <vector>
 
 #include "runtime/streams.h"
@@ -45,7 +46,9 @@ private:
 
   TStream* FStream;
   int64_t FOrigin;
-  std::vector<uint8_t> FBuffer;
+  // Made on the first refill from a stream that does not hold its bytes in memory: a
+  // reader of a text in memory (a string, an entity's replacement) never needs one.
+  std::unique_ptr<uint8_t[]> FBuffer;
   TByteWindow FWindow;
   int64_t FStreamOffset = 0; // bytes taken from the stream since the origin
   int32_t FBufferSize;
