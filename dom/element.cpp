@@ -303,20 +303,32 @@ void TDomElement::BuildIndex() const {
   auto* self = const_cast<TDomElement*>(this);
   auto index = std::make_unique<TDomAttributeIndex>();
   for (TDomAttr* attr = firstAttribute(); attr; attr = attr->nextAttribute()) {
-    if (!index->First.emplace(KeyOf(attr), attr).second) {
-      ++index->Repeated; // the first one stays
-    }
+    IndexAttribute(*index, attr);
   }
   self->RareParts().AttributeIndex = std::move(index);
   self->SetFlag(kHasAttributeIndex, true);
 }
 
+TDomAttr* TDomElement::FindIndexed(const TDomAttributeIndex& index,
+                                   const TDomAttributeIndex::TKey& key) const {
+  return TDomRegion::At<TDomAttr>(index.First.Find(key.Hash(), [&](uint32_t ref) {
+    return KeyOf(TDomRegion::At<TDomAttr>(ref)) == key;
+  }));
+}
+
+void TDomElement::IndexAttribute(TDomAttributeIndex& index, TDomAttr* attr) const {
+  const TDomAttributeIndex::TKey key = KeyOf(attr);
+  if (FindIndexed(index, key)) {
+    ++index.Repeated; // the first one stays
+  } else {
+    index.First.Add(key.Hash(), TDomRegion::RefOf(attr));
+  }
+}
+
 TDomAttr* TDomElement::findAttribute(const WideString* first, const WideString* second) const {
   const TDomAttributeIndex::TKey key{first, second};
   if (HasFlag(kHasAttributeIndex)) {
-    const TDomAttributeIndex& index = *FindRareParts()->AttributeIndex;
-    const auto found = index.First.find(key);
-    return found == index.First.end() ? nullptr : found->second;
+    return FindIndexed(*FindRareParts()->AttributeIndex, key);
   }
   size_t scanned = 0;
   TDomAttr* match = nullptr;
@@ -336,10 +348,7 @@ TDomAttr* TDomElement::findAttribute(const WideString* first, const WideString* 
 
 void TDomElement::appendAttribute(TDomAttr* attr) {
   if (HasFlag(kHasAttributeIndex)) {
-    TDomAttributeIndex& index = *FindRareParts()->AttributeIndex;
-    if (!index.First.emplace(KeyOf(attr), attr).second) {
-      ++index.Repeated;
-    }
+    IndexAttribute(*FindRareParts()->AttributeIndex, attr);
   }
   ListInsert(FFirstAttribute, attr, nullptr);
   attr->FParent = TDomRegion::RefOf(this);
@@ -351,14 +360,13 @@ void TDomElement::detachAttribute(TDomAttr* attr) noexcept {
   if (HasFlag(kHasAttributeIndex)) {
     TDomAttributeIndex& index = *FindRareParts()->AttributeIndex;
     const TDomAttributeIndex::TKey key = KeyOf(attr);
-    const auto found = index.First.find(key);
-    if (found != index.First.end() && found->second == attr) {
-      index.First.erase(found);
+    if (index.First.Remove(key.Hash(), TDomRegion::RefOf(attr))) {
       // The next attribute with the key, if any, is the first one now.
       for (TDomAttr* later = attr->nextAttribute(); later && index.Repeated > 0;
            later = later->nextAttribute()) {
         if (KeyOf(later) == key) {
-          index.First.emplace(key, later);
+          // Room for it was there a moment ago: the slots do not grow.
+          index.First.Add(key.Hash(), TDomRegion::RefOf(later));
           --index.Repeated;
           break;
         }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dom/dom_node.h"
+#include "dom/hash_slots.h"
 
 namespace velmora {
 
@@ -167,14 +168,13 @@ struct TDomAttributeIndex {
     const WideString* First;
     const WideString* Second;
     bool operator==(const TKey&) const = default;
-  };
-  struct TKeyHash {
-    size_t operator()(const TKey& key) const noexcept {
-      return std::hash<const void*>{}(key.First) * 31 + std::hash<const void*>{}(key.Second);
+    uint32_t Hash() const {
+      return HashSlotsMix(reinterpret_cast<uintptr_t>(First) ^
+                          reinterpret_cast<uintptr_t>(Second) * 0x9e3779b97f4a7c15ULL);
     }
   };
   // The first attribute in map order with each key.
-  std::unordered_map<TKey, TDomAttr*, TKeyHash> First;
+  TDomHashSlots First;
   // Attributes whose key an earlier one has (a map may hold such only through its
   // unchecked additions): while there are any, the removal of the first looks for the next.
   size_t Repeated = 0;
