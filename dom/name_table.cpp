@@ -3,6 +3,7 @@
 #include <new>
 
 #include "dom/dom_arena.h"
+#include "dom/dom_region.h"
 
 namespace velmora {
 
@@ -11,37 +12,61 @@ const WideString* TDomNameTable::Intern(std::u16string_view name) {
     return &Empty();
   }
   const WideString*& recent = FRecent[RecentSlot(name)];
-  if (recent && *recent == name) {
+  if (recent && SameText(*recent, name)) {
     return recent;
   }
-  auto found = FNames.find(name);
-  if (found == FNames.end()) {
-    found = FNames.emplace(name).first;
+  const uint32_t hash = HashOf(name);
+  if (const WideString* found = Find(name, hash)) {
+    recent = found;
+    return found;
   }
-  recent = &*found;
-  return recent;
+  void* block = FArena.AllocateData(sizeof(WideString));
+  auto* text = new (block) WideString(name);
+  try {
+    FNames.Add(hash, TDomRegion::RefOf(text));
+  } catch (...) {
+    text->~WideString();
+    FArena.FreeData(block, sizeof(WideString));
+    throw;
+  }
+  recent = text;
+  return text;
+}
+
+const WideString* TDomNameTable::InternQualified(std::u16string_view prefix,
+                                                 std::u16string_view localName) {
+  FJoined.assign(prefix);
+  FJoined += u':';
+  FJoined.append(localName);
+  return Intern(FJoined);
 }
 
 const WideString* TDomNameTable::Find(std::u16string_view name) const {
   if (name.empty()) {
     return &Empty();
   }
-  const auto found = FNames.find(name);
-  return found == FNames.end() ? nullptr : &*found;
+  return Find(name, HashOf(name));
+}
+
+const WideString* TDomNameTable::Find(std::u16string_view name, uint32_t hash) const {
+  return TDomRegion::At<const WideString>(FNames.Find(
+      hash, [&](uint32_t ref) { return SameText(*TDomRegion::At<const WideString>(ref), name); }));
 }
 
 const TDomQualifiedName* TDomNameTable::Intern(const TDomQualifiedName& name) {
   if (FLastQualifiedName && *FLastQualifiedName == name) {
     return FLastQualifiedName;
   }
-  const auto found = FQualifiedNames.find(&name);
-  if (found != FQualifiedNames.end()) {
-    FLastQualifiedName = *found;
-    return FLastQualifiedName;
+  const uint32_t hash = HashOf(name);
+  if (const auto* found = TDomRegion::At<const TDomQualifiedName>(FQualifiedNames.Find(
+          hash,
+          [&](uint32_t ref) { return *TDomRegion::At<const TDomQualifiedName>(ref) == name; }))) {
+    FLastQualifiedName = found;
+    return found;
   }
   // Should the insertion fail, the entry stays unused in the arena until the arena goes.
   auto* entry = new (FArena.AllocateData(sizeof(TDomQualifiedName))) TDomQualifiedName(name);
-  FQualifiedNames.insert(entry);
+  FQualifiedNames.Add(hash, TDomRegion::RefOf(entry));
   FLastQualifiedName = entry;
   return entry;
 }
@@ -64,7 +89,7 @@ const TDomQualifiedName* TDomQualifiedName::Namespaced(TDomNameTable& table,
 
 const TDomQualifiedName* TDomQualifiedName::WithPrefix(TDomNameTable& table,
                                                        const WideString& prefix) const {
-  return table.Intern(TDomQualifiedName{table.Intern(prefix + u":" + *LocalName), LocalName,
+  return table.Intern(TDomQualifiedName{table.InternQualified(prefix, *LocalName), LocalName,
                                         NamespaceURI, table.Intern(prefix)});
 }
 
@@ -73,8 +98,9 @@ void TDomNameTable::Clear() noexcept {
   for (auto& checked : FChecked) {
     checked.fill(nullptr);
   }
-  FNames.clear();
-  FQualifiedNames.clear();
+  FNames.ForEach([](uint32_t ref) { TDomRegion::At<WideString>(ref)->~WideString(); });
+  FNames.Clear();
+  FQualifiedNames.Clear();
   FLastQualifiedName = nullptr;
 }
 
