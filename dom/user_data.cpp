@@ -63,8 +63,8 @@ void TDomNode::callUserDataHandlers(TDomUserDataOperation operation, TDomNode* s
 
 TDomUserDataTable::TEntry* TDomUserDataTable::Find(std::u16string_view key) {
   if (FIndex.Size() > 0) {
-    const uint32_t place = FIndex.Find(
-        HashOf(key), [&](uint32_t ref) { return FEntries[ref - 1].Key == key; });
+    const uint32_t place =
+        FIndex.Find(HashOf(key), [&](uint32_t ref) { return FEntries[ref - 1].Key == key; });
     return place ? &FEntries[place - 1] : nullptr;
   }
   for (TEntry& entry : FEntries) {
