@@ -106,6 +106,11 @@ void CheckNewPrefix(const TDomNode& node, const WideString& prefix, bool attribu
   }
 }
 
+uint32_t HashOfKey(const TDomAttributeIndex::TKey& key) {
+  return TDomAttributeIndex::HashOf(TDomNameTable::HashOfName(key.First),
+                                    key.Second ? TDomNameTable::HashOfName(key.Second) : 0);
+}
+
 } // namespace
 
 // The live element lists an element has handed out, by name.
@@ -311,8 +316,20 @@ void TDomElement::BuildIndex() const {
 
 TDomAttr* TDomElement::FindIndexed(const TDomAttributeIndex& index,
                                    const TDomAttributeIndex::TKey& key) const {
-  return TDomRegion::At<TDomAttr>(index.First.Find(key.Hash(), [&](uint32_t ref) {
-    return KeyOf(TDomRegion::At<TDomAttr>(ref)) == key;
+  return TDomRegion::At<TDomAttr>(index.First.Find(
+      HashOfKey(key), [&](uint32_t ref) { return KeyOf(TDomRegion::At<TDomAttr>(ref)) == key; }));
+}
+
+TDomAttr* TDomElement::FindIndexedText(std::u16string_view first,
+                                       std::u16string_view second) const {
+  const bool pair = namespaceAware();
+  const uint32_t hash = TDomAttributeIndex::HashOf(TDomNameTable::HashOfText(first),
+                                                   pair ? TDomNameTable::HashOfText(second) : 0);
+  const TDomAttributeIndex& index = *FindRareParts()->AttributeIndex;
+  return TDomRegion::At<TDomAttr>(index.First.Find(hash, [&](uint32_t ref) {
+    const TDomAttr* attr = TDomRegion::At<TDomAttr>(ref);
+    return pair ? *attr->namespaceURIKey() == first && *attr->localNameKey() == second
+                : *attr->nodeNameKey() == first;
   }));
 }
 
@@ -321,7 +338,7 @@ void TDomElement::IndexAttribute(TDomAttributeIndex& index, TDomAttr* attr) cons
   if (FindIndexed(index, key)) {
     ++index.Repeated; // the first one stays
   } else {
-    index.First.Add(key.Hash(), TDomRegion::RefOf(attr));
+    index.First.Add(HashOfKey(key), TDomRegion::RefOf(attr));
   }
 }
 
@@ -360,13 +377,13 @@ void TDomElement::detachAttribute(TDomAttr* attr) noexcept {
   if (HasFlag(kHasAttributeIndex)) {
     TDomAttributeIndex& index = *FindRareParts()->AttributeIndex;
     const TDomAttributeIndex::TKey key = KeyOf(attr);
-    if (index.First.Remove(key.Hash(), TDomRegion::RefOf(attr))) {
+    if (index.First.Remove(HashOfKey(key), TDomRegion::RefOf(attr))) {
       // The next attribute with the key, if any, is the first one now.
       for (TDomAttr* later = attr->nextAttribute(); later && index.Repeated > 0;
            later = later->nextAttribute()) {
         if (KeyOf(later) == key) {
           // Room for it was there a moment ago: the slots do not grow.
-          index.First.Add(key.Hash(), TDomRegion::RefOf(later));
+          index.First.Add(HashOfKey(key), TDomRegion::RefOf(later));
           --index.Repeated;
           break;
         }
@@ -458,6 +475,9 @@ TDomAttr* TDomElement::getAttributeNode(std::u16string_view name) const {
   if (!FFirstAttribute) {
     return nullptr;
   }
+  if (HasFlag(kHasAttributeIndex)) {
+    return FindIndexedText(name, {}); // without asking the name table first
+  }
   const TDomCustomDocument* document = referenceDocument();
   const WideString* interned = document ? document->nameTable().Find(name) : nullptr;
   // A name no node of the document has is no attribute's.
@@ -469,6 +489,9 @@ TDomAttr* TDomElement::getAttributeNodeNS(std::u16string_view namespaceURI,
   CheckMapMode(true);
   if (!FFirstAttribute) {
     return nullptr;
+  }
+  if (HasFlag(kHasAttributeIndex)) {
+    return FindIndexedText(namespaceURI, localName);
   }
   const TDomCustomDocument* document = referenceDocument();
   if (!document) {

@@ -1,5 +1,6 @@
 #include "dom/name_table.h"
 
+#include <cstring>
 #include <new>
 
 #include "dom/dom_arena.h"
@@ -15,18 +16,21 @@ const WideString* TDomNameTable::Intern(std::u16string_view name) {
   if (recent && SameText(*recent, name)) {
     return recent;
   }
-  const uint32_t hash = HashOf(name);
+  const uint32_t hash = HashOfText(name);
   if (const WideString* found = Find(name, hash)) {
     recent = found;
     return found;
   }
-  void* block = FArena.AllocateData(sizeof(WideString));
-  auto* text = new (block) WideString(name);
+  constexpr size_t kBlock = kHashBytes + sizeof(WideString);
+  char* block = static_cast<char*>(FArena.AllocateData(kBlock));
+  const uint64_t hashWord = hash;
+  std::memcpy(block, &hashWord, sizeof(hashWord));
+  auto* text = new (block + kHashBytes) WideString(name);
   try {
     FNames.Add(hash, TDomRegion::RefOf(text));
   } catch (...) {
     text->~WideString();
-    FArena.FreeData(block, sizeof(WideString));
+    FArena.FreeData(block, kBlock);
     throw;
   }
   recent = text;
@@ -45,7 +49,7 @@ const WideString* TDomNameTable::Find(std::u16string_view name) const {
   if (name.empty()) {
     return &Empty();
   }
-  return Find(name, HashOf(name));
+  return Find(name, HashOfText(name));
 }
 
 const WideString* TDomNameTable::Find(std::u16string_view name, uint32_t hash) const {
@@ -58,9 +62,10 @@ const TDomQualifiedName* TDomNameTable::Intern(const TDomQualifiedName& name) {
     return FLastQualifiedName;
   }
   const uint32_t hash = HashOf(name);
-  if (const auto* found = TDomRegion::At<const TDomQualifiedName>(FQualifiedNames.Find(
-          hash,
-          [&](uint32_t ref) { return *TDomRegion::At<const TDomQualifiedName>(ref) == name; }))) {
+  if (const auto* found =
+          TDomRegion::At<const TDomQualifiedName>(FQualifiedNames.Find(hash, [&](uint32_t ref) {
+            return *TDomRegion::At<const TDomQualifiedName>(ref) == name;
+          }))) {
     FLastQualifiedName = found;
     return found;
   }
@@ -105,8 +110,14 @@ void TDomNameTable::Clear() noexcept {
 }
 
 const WideString& TDomNameTable::Empty() {
-  static const WideString empty;
-  return empty;
+  // Laid out as the table's own names are: its hash in the word before it.
+  struct TEmptyName {
+    uint64_t Hash;
+    WideString Text;
+  };
+  static_assert(sizeof(uint64_t) == kHashBytes && alignof(WideString) <= kHashBytes);
+  static const TEmptyName empty{HashOfText(u""), WideString()};
+  return empty.Text;
 }
 
 } // namespace velmora

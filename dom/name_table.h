@@ -56,6 +56,18 @@ public:
   const TDomQualifiedName* Intern(const TDomQualifiedName& name);
 
   static const WideString& Empty();
+
+  // The hash of a text, as the table keeps it for each of its names.
+  static uint32_t HashOfText(std::u16string_view text) {
+    return HashSlotsMix(TWideStringHash{}(text));
+  }
+  // The hash of a name the table holds (or of Empty()): kept in the word before it, so that
+  // a key made of names hashes without reading their text.
+  static uint32_t HashOfName(const WideString* name) {
+    uint64_t hash;
+    std::memcpy(&hash, reinterpret_cast<const char*>(name) - kHashBytes, sizeof(hash));
+    return static_cast<uint32_t>(hash);
+  }
   // Forgets every name; the arena's memory they lie in must still be there (it goes with the
   // arena, after this).
   void Clear() noexcept;
@@ -84,9 +96,7 @@ public:
 
 private:
   const WideString* Find(std::u16string_view name, uint32_t hash) const;
-  static uint32_t HashOf(std::u16string_view name) {
-    return HashSlotsMix(TWideStringHash{}(name));
-  }
+  static constexpr size_t kHashBytes = 8; // before each name, keeping the alignment
   static uint32_t HashOf(const TDomQualifiedName& name) {
     const auto bits = [](const WideString* text) { return reinterpret_cast<uintptr_t>(text); };
     return HashSlotsMix(bits(name.NodeName) * 31 + bits(name.NamespaceURI) * 7 +

@@ -168,11 +168,12 @@ struct TDomAttributeIndex {
     const WideString* First;
     const WideString* Second;
     bool operator==(const TKey&) const = default;
-    uint32_t Hash() const {
-      return HashSlotsMix(reinterpret_cast<uintptr_t>(First) ^
-                          reinterpret_cast<uintptr_t>(Second) * 0x9e3779b97f4a7c15ULL);
-    }
   };
+  // The hash of a key from the hashes of its texts (a plain key's second is 0), so that a
+  // key of interned names and one of texts to look up hash alike.
+  static uint32_t HashOf(uint32_t first, uint32_t second) {
+    return HashSlotsMix(first * 0x9e3779b97f4a7c15ULL ^ second);
+  }
   // The first attribute in map order with each key.
   TDomHashSlots First;
   // Attributes whose key an earlier one has (a map may hold such only through its
