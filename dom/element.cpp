@@ -70,6 +70,17 @@ const TDomQualifiedName* CheckedPlainName(TDomCustomDocument* document, std::u16
   return names;
 }
 
+// Interns the names of a qualified name that passed the checks of use.
+const TDomQualifiedName* InternCheckedName(TDomNameTable& table, TDomNameTable::TNameUse use,
+                                           std::u16string_view qualifiedName,
+                                           std::u16string_view namespaceURI,
+                                           const TNamespaceName& name) {
+  const TDomQualifiedName* names = TDomQualifiedName::Namespaced(table, qualifiedName, namespaceURI,
+                                                                 name.Prefix, name.LocalName);
+  table.RememberChecked(use, names);
+  return names;
+}
+
 // The same for a new namespace-aware element or attribute (use tells which).
 const TDomQualifiedName* CheckedNamespacedName(TDomCustomDocument* document,
                                                TDomNameTable::TNameUse use,
@@ -83,11 +94,7 @@ const TDomQualifiedName* CheckedNamespacedName(TDomCustomDocument* document,
   }
   const TNamespaceName name =
       SplitNamespaceName(qualifiedName, namespaceURI, use == TDomNameTable::nuAttribute);
-  TDomNameTable& table = TableOf(document);
-  const TDomQualifiedName* names = TDomQualifiedName::Namespaced(table, qualifiedName, namespaceURI,
-                                                                 name.Prefix, name.LocalName);
-  table.RememberChecked(use, names);
-  return names;
+  return InternCheckedName(TableOf(document), use, qualifiedName, namespaceURI, name);
 }
 
 // The checks of setPrefix for elements and attributes, in their order.
@@ -561,21 +568,42 @@ TDomAttr* TDomElement::setAttributeNS(std::u16string_view namespaceURI,
                                       std::u16string_view value) {
   checkNotReadOnly();
   // Checked once, here: the new attribute takes the names as they are.
-  const TDomQualifiedName* names = CheckedNamespacedName(
-      referenceDocument(), TDomNameTable::nuAttribute, qualifiedName, namespaceURI);
+  TDomCustomDocument* document = referenceDocument();
+  const TDomQualifiedName* names =
+      document ? document->nameTable().FindChecked(TDomNameTable::nuAttribute, qualifiedName,
+                                                   namespaceURI)
+               : nullptr;
+  const TNamespaceName name = names ? TNamespaceName{*names->Prefix, *names->LocalName}
+                                    : SplitNamespaceName(qualifiedName, namespaceURI, true);
+  TDomNameTable& table = TableOf(document);
   CheckMapMode(true);
-  if (TDomAttr* existing =
-          FFirstAttribute ? findAttribute(names->NamespaceURI, names->LocalName) : nullptr) {
+  const auto internNames = [&] {
+    if (!names) {
+      names =
+          InternCheckedName(table, TDomNameTable::nuAttribute, qualifiedName, namespaceURI, name);
+    }
+  };
+  TDomAttr* existing = nullptr;
+  if (FFirstAttribute && !names && HasFlag(kHasAttributeIndex)) {
+    // A large map finds the attribute by its texts: one that is there interns only the new
+    // prefix it may get.
+    existing = FindIndexedText(namespaceURI, name.LocalName);
+  } else if (FFirstAttribute) {
+    internNames();
+    existing = findAttribute(names->NamespaceURI, names->LocalName);
+  }
+  if (existing) {
     // Only a changed prefix goes through setPrefix (which refuses an empty one).
-    if (existing->prefix() != *names->Prefix) {
-      existing->setPrefix(*names->Prefix);
+    if (existing->prefix() != name.Prefix) {
+      existing->setPrefix(WideString(name.Prefix));
     }
     existing->setNodeValue(value);
     return nullptr;
   }
-  TDomDocumentNS* document = DocumentAs<TDomDocumentNS>(referenceDocument());
-  TDomArena::Expect(document->arena());
-  auto* attr = new TDomAttr(document, true, names);
+  internNames();
+  TDomDocumentNS* documentNS = DocumentAs<TDomDocumentNS>(document);
+  TDomArena::Expect(documentNS->arena());
+  auto* attr = new TDomAttr(documentNS, true, names);
   attr->takeValue(value);
   appendAttribute(attr);
   notifyAttrModified(AC_ADDITION, attr);
