@@ -391,8 +391,8 @@ void TDomArena::ClearNodes(TDomNode* document) noexcept {
     }
     FRare.insert(std::move(kept));
   }
+  FNames->Clear(); // while the names' memory is still there
   ResetMemory(FDocument ? FDocumentDataEnd : nullptr);
-  FNames->Clear();
 }
 
 void TDomArena::ForgetLent(TDomNode* node) noexcept {

@@ -70,6 +70,17 @@ const TDomQualifiedName* CheckedPlainName(TDomCustomDocument* document, std::u16
   return names;
 }
 
+// Interns the names of a qualified name that passed the checks of use.
+const TDomQualifiedName* InternCheckedName(TDomNameTable& table, TDomNameTable::TNameUse use,
+                                           std::u16string_view qualifiedName,
+                                           std::u16string_view namespaceURI,
+                                           const TNamespaceName& name) {
+  const TDomQualifiedName* names = TDomQualifiedName::Namespaced(table, qualifiedName, namespaceURI,
+                                                                 name.Prefix, name.LocalName);
+  table.RememberChecked(use, names);
+  return names;
+}
+
 // The same for a new namespace-aware element or attribute (use tells which).
 const TDomQualifiedName* CheckedNamespacedName(TDomCustomDocument* document,
                                                TDomNameTable::TNameUse use,
@@ -83,11 +94,7 @@ const TDomQualifiedName* CheckedNamespacedName(TDomCustomDocument* document,
   }
   const TNamespaceName name =
       SplitNamespaceName(qualifiedName, namespaceURI, use == TDomNameTable::nuAttribute);
-  TDomNameTable& table = TableOf(document);
-  const TDomQualifiedName* names = TDomQualifiedName::Namespaced(table, qualifiedName, namespaceURI,
-                                                                 name.Prefix, name.LocalName);
-  table.RememberChecked(use, names);
-  return names;
+  return InternCheckedName(TableOf(document), use, qualifiedName, namespaceURI, name);
 }
 
 // The checks of setPrefix for elements and attributes, in their order.
@@ -104,6 +111,11 @@ void CheckNewPrefix(const TDomNode& node, const WideString& prefix, bool attribu
                      node.nodeName() == u"xmlns"))) {
     throw ENamespace_Err(dom_messages::kNamespace);
   }
+}
+
+uint32_t HashOfKey(const TDomAttributeIndex::TKey& key) {
+  return TDomAttributeIndex::HashOf(TDomNameTable::HashOfName(key.First),
+                                    key.Second ? TDomNameTable::HashOfName(key.Second) : 0);
 }
 
 } // namespace
@@ -303,20 +315,44 @@ void TDomElement::BuildIndex() const {
   auto* self = const_cast<TDomElement*>(this);
   auto index = std::make_unique<TDomAttributeIndex>();
   for (TDomAttr* attr = firstAttribute(); attr; attr = attr->nextAttribute()) {
-    if (!index->First.emplace(KeyOf(attr), attr).second) {
-      ++index->Repeated; // the first one stays
-    }
+    IndexAttribute(*index, attr);
   }
   self->RareParts().AttributeIndex = std::move(index);
   self->SetFlag(kHasAttributeIndex, true);
 }
 
+TDomAttr* TDomElement::FindIndexed(const TDomAttributeIndex& index,
+                                   const TDomAttributeIndex::TKey& key) const {
+  return TDomRegion::At<TDomAttr>(index.First.Find(
+      HashOfKey(key), [&](uint32_t ref) { return KeyOf(TDomRegion::At<TDomAttr>(ref)) == key; }));
+}
+
+TDomAttr* TDomElement::FindIndexedText(std::u16string_view first,
+                                       std::u16string_view second) const {
+  const bool pair = namespaceAware();
+  const uint32_t hash = TDomAttributeIndex::HashOf(TDomNameTable::HashOfText(first),
+                                                   pair ? TDomNameTable::HashOfText(second) : 0);
+  const TDomAttributeIndex& index = *FindRareParts()->AttributeIndex;
+  return TDomRegion::At<TDomAttr>(index.First.Find(hash, [&](uint32_t ref) {
+    const TDomAttr* attr = TDomRegion::At<TDomAttr>(ref);
+    return pair ? *attr->namespaceURIKey() == first && *attr->localNameKey() == second
+                : *attr->nodeNameKey() == first;
+  }));
+}
+
+void TDomElement::IndexAttribute(TDomAttributeIndex& index, TDomAttr* attr) const {
+  const TDomAttributeIndex::TKey key = KeyOf(attr);
+  if (FindIndexed(index, key)) {
+    ++index.Repeated; // the first one stays
+  } else {
+    index.First.Add(HashOfKey(key), TDomRegion::RefOf(attr));
+  }
+}
+
 TDomAttr* TDomElement::findAttribute(const WideString* first, const WideString* second) const {
   const TDomAttributeIndex::TKey key{first, second};
   if (HasFlag(kHasAttributeIndex)) {
-    const TDomAttributeIndex& index = *FindRareParts()->AttributeIndex;
-    const auto found = index.First.find(key);
-    return found == index.First.end() ? nullptr : found->second;
+    return FindIndexed(*FindRareParts()->AttributeIndex, key);
   }
   size_t scanned = 0;
   TDomAttr* match = nullptr;
@@ -336,10 +372,7 @@ TDomAttr* TDomElement::findAttribute(const WideString* first, const WideString* 
 
 void TDomElement::appendAttribute(TDomAttr* attr) {
   if (HasFlag(kHasAttributeIndex)) {
-    TDomAttributeIndex& index = *FindRareParts()->AttributeIndex;
-    if (!index.First.emplace(KeyOf(attr), attr).second) {
-      ++index.Repeated;
-    }
+    IndexAttribute(*FindRareParts()->AttributeIndex, attr);
   }
   ListInsert(FFirstAttribute, attr, nullptr);
   attr->FParent = TDomRegion::RefOf(this);
@@ -351,14 +384,13 @@ void TDomElement::detachAttribute(TDomAttr* attr) noexcept {
   if (HasFlag(kHasAttributeIndex)) {
     TDomAttributeIndex& index = *FindRareParts()->AttributeIndex;
     const TDomAttributeIndex::TKey key = KeyOf(attr);
-    const auto found = index.First.find(key);
-    if (found != index.First.end() && found->second == attr) {
-      index.First.erase(found);
+    if (index.First.Remove(HashOfKey(key), TDomRegion::RefOf(attr))) {
       // The next attribute with the key, if any, is the first one now.
       for (TDomAttr* later = attr->nextAttribute(); later && index.Repeated > 0;
            later = later->nextAttribute()) {
         if (KeyOf(later) == key) {
-          index.First.emplace(key, later);
+          // Room for it was there a moment ago: the slots do not grow.
+          index.First.Add(HashOfKey(key), TDomRegion::RefOf(later));
           --index.Repeated;
           break;
         }
@@ -450,6 +482,9 @@ TDomAttr* TDomElement::getAttributeNode(std::u16string_view name) const {
   if (!FFirstAttribute) {
     return nullptr;
   }
+  if (HasFlag(kHasAttributeIndex)) {
+    return FindIndexedText(name, {}); // without asking the name table first
+  }
   const TDomCustomDocument* document = referenceDocument();
   const WideString* interned = document ? document->nameTable().Find(name) : nullptr;
   // A name no node of the document has is no attribute's.
@@ -461,6 +496,9 @@ TDomAttr* TDomElement::getAttributeNodeNS(std::u16string_view namespaceURI,
   CheckMapMode(true);
   if (!FFirstAttribute) {
     return nullptr;
+  }
+  if (HasFlag(kHasAttributeIndex)) {
+    return FindIndexedText(namespaceURI, localName);
   }
   const TDomCustomDocument* document = referenceDocument();
   if (!document) {
@@ -530,21 +568,42 @@ TDomAttr* TDomElement::setAttributeNS(std::u16string_view namespaceURI,
                                       std::u16string_view value) {
   checkNotReadOnly();
   // Checked once, here: the new attribute takes the names as they are.
-  const TDomQualifiedName* names = CheckedNamespacedName(
-      referenceDocument(), TDomNameTable::nuAttribute, qualifiedName, namespaceURI);
+  TDomCustomDocument* document = referenceDocument();
+  const TDomQualifiedName* names =
+      document ? document->nameTable().FindChecked(TDomNameTable::nuAttribute, qualifiedName,
+                                                   namespaceURI)
+               : nullptr;
+  const TNamespaceName name = names ? TNamespaceName{*names->Prefix, *names->LocalName}
+                                    : SplitNamespaceName(qualifiedName, namespaceURI, true);
+  TDomNameTable& table = TableOf(document);
   CheckMapMode(true);
-  if (TDomAttr* existing =
-          FFirstAttribute ? findAttribute(names->NamespaceURI, names->LocalName) : nullptr) {
+  const auto internNames = [&] {
+    if (!names) {
+      names =
+          InternCheckedName(table, TDomNameTable::nuAttribute, qualifiedName, namespaceURI, name);
+    }
+  };
+  TDomAttr* existing = nullptr;
+  if (FFirstAttribute && !names && HasFlag(kHasAttributeIndex)) {
+    // A large map finds the attribute by its texts: one that is there interns only the new
+    // prefix it may get.
+    existing = FindIndexedText(namespaceURI, name.LocalName);
+  } else if (FFirstAttribute) {
+    internNames();
+    existing = findAttribute(names->NamespaceURI, names->LocalName);
+  }
+  if (existing) {
     // Only a changed prefix goes through setPrefix (which refuses an empty one).
-    if (existing->prefix() != *names->Prefix) {
-      existing->setPrefix(*names->Prefix);
+    if (existing->prefix() != name.Prefix) {
+      existing->setPrefix(WideString(name.Prefix));
     }
     existing->setNodeValue(value);
     return nullptr;
   }
-  TDomDocumentNS* document = DocumentAs<TDomDocumentNS>(referenceDocument());
-  TDomArena::Expect(document->arena());
-  auto* attr = new TDomAttr(document, true, names);
+  internNames();
+  TDomDocumentNS* documentNS = DocumentAs<TDomDocumentNS>(document);
+  TDomArena::Expect(documentNS->arena());
+  auto* attr = new TDomAttr(documentNS, true, names);
   attr->takeValue(value);
   appendAttribute(attr);
   notifyAttrModified(AC_ADDITION, attr);

@@ -174,6 +174,11 @@ private:
   void CheckMapMode(bool namespaceOperation) const;
   TDomAttributeIndex::TKey KeyOf(const TDomAttr* attr) const;
   void BuildIndex() const;
+  TDomAttr* FindIndexed(const TDomAttributeIndex& index, const TDomAttributeIndex::TKey& key) const;
+  // The same by the texts of the key (second: the local name, for namespace-aware elements).
+  TDomAttr* FindIndexedText(std::u16string_view first, std::u16string_view second) const;
+  // Adds attr to index, or counts it as repeated when an earlier one has its key.
+  void IndexAttribute(TDomAttributeIndex& index, TDomAttr* attr) const;
   void AttributesChanged() noexcept;
 
   TDomRef FName = 0;

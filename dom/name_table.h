@@ -7,8 +7,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <unordered_set>
 
+#include "dom/hash_slots.h"
 #include "runtime/strings.h"
 
 namespace velmora {
@@ -40,12 +40,15 @@ struct TDomQualifiedName {
 class TDomNameTable {
 public:
   explicit TDomNameTable(TDomArena& arena) : FArena(arena) {}
+  ~TDomNameTable() { Clear(); }
   TDomNameTable(const TDomNameTable&) = delete;
   TDomNameTable& operator=(const TDomNameTable&) = delete;
 
   // The table's copy of name, added when missing. The pointer stays valid as long as the
   // table lives.
   const WideString* Intern(std::u16string_view name);
+  // The table's copy of prefix ":" localName, added when missing.
+  const WideString* InternQualified(std::u16string_view prefix, std::u16string_view localName);
   // The table's copy of name, or nullptr when no node has that name.
   const WideString* Find(std::u16string_view name) const;
 
@@ -53,7 +56,20 @@ public:
   const TDomQualifiedName* Intern(const TDomQualifiedName& name);
 
   static const WideString& Empty();
-  // Forgets every name (their sets go with the arena's memory).
+
+  // The hash of a text, as the table keeps it for each of its names.
+  static uint32_t HashOfText(std::u16string_view text) {
+    return HashSlotsMix(TWideStringHash{}(text));
+  }
+  // The hash of a name the table holds (or of Empty()): kept in the word before it, so that
+  // a key made of names hashes without reading their text.
+  static uint32_t HashOfName(const WideString* name) {
+    uint64_t hash;
+    std::memcpy(&hash, reinterpret_cast<const char*>(name) - kHashBytes, sizeof(hash));
+    return static_cast<uint32_t>(hash);
+  }
+  // Forgets every name; the arena's memory they lie in must still be there (it goes with the
+  // arena, after this).
   void Clear() noexcept;
 
   // How a set of names was checked when a node was made with it: as a plain name, or as the
@@ -79,18 +95,13 @@ public:
   }
 
 private:
-  struct TQualifiedNameHash {
-    size_t operator()(const TDomQualifiedName* name) const {
-      const auto bits = [](const WideString* text) { return reinterpret_cast<size_t>(text); };
-      return bits(name->NodeName) * 31 + bits(name->NamespaceURI) * 7 + bits(name->LocalName) +
-             (bits(name->Prefix) >> 4);
-    }
-  };
-  struct TQualifiedNameEqual {
-    bool operator()(const TDomQualifiedName* a, const TDomQualifiedName* b) const {
-      return *a == *b;
-    }
-  };
+  const WideString* Find(std::u16string_view name, uint32_t hash) const;
+  static constexpr size_t kHashBytes = 8; // before each name, keeping the alignment
+  static uint32_t HashOf(const TDomQualifiedName& name) {
+    const auto bits = [](const WideString* text) { return reinterpret_cast<uintptr_t>(text); };
+    return HashSlotsMix(bits(name.NodeName) * 31 + bits(name.NamespaceURI) * 7 +
+                        bits(name.LocalName) + (bits(name.Prefix) >> 4));
+  }
 
   // Names are short: comparing them a word (four units) at a time costs less than a call of
   // memcmp, which serves the longer ones (the generic comparison of char16_t strings goes unit
@@ -138,9 +149,10 @@ private:
   std::array<const TDomQualifiedName*, kRecent> FChecked[kNameUses]{};
 
   TDomArena& FArena;
-  std::unordered_set<WideString, TWideStringHash, std::equal_to<>> FNames;
-  std::unordered_set<const TDomQualifiedName*, TQualifiedNameHash, TQualifiedNameEqual>
-      FQualifiedNames;
+  // The names and the sets of names lie in the arena; the slots refer to them.
+  TDomHashSlots FNames;
+  TDomHashSlots FQualifiedNames;
+  WideString FJoined; // where a qualified name is put together, reused
   const TDomQualifiedName* FLastQualifiedName = nullptr; // elements come in runs of a name
 };
 

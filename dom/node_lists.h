@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dom/dom_node.h"
+#include "dom/hash_slots.h"
 
 namespace velmora {
 
@@ -168,13 +169,13 @@ struct TDomAttributeIndex {
     const WideString* Second;
     bool operator==(const TKey&) const = default;
   };
-  struct TKeyHash {
-    size_t operator()(const TKey& key) const noexcept {
-      return std::hash<const void*>{}(key.First) * 31 + std::hash<const void*>{}(key.Second);
-    }
-  };
+  // The hash of a key from the hashes of its texts (a plain key's second is 0), so that a
+  // key of interned names and one of texts to look up hash alike.
+  static uint32_t HashOf(uint32_t first, uint32_t second) {
+    return HashSlotsMix(first * 0x9e3779b97f4a7c15ULL ^ second);
+  }
   // The first attribute in map order with each key.
-  std::unordered_map<TKey, TDomAttr*, TKeyHash> First;
+  TDomHashSlots First;
   // Attributes whose key an earlier one has (a map may hold such only through its
   // unchecked additions): while there are any, the removal of the first looks for the next.
   size_t Repeated = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dom/dom_node.h"
+#include "dom/hash_slots.h"
 #include "dom/node_lists.h"
 
 namespace velmora {
@@ -32,10 +33,12 @@ public:
 
 private:
   static constexpr size_t kIndexed = 8; // a scan is cheaper than a hash below this
+  static uint32_t HashOf(std::u16string_view key) { return HashSlotsMix(TWideStringHash{}(key)); }
   void Reindex();
 
   std::vector<TEntry> FEntries;
-  std::unordered_map<WideString, size_t, TWideStringHash, std::equal_to<>> FIndex;
+  // The live entries by key, as their place in FEntries plus 1; empty while few.
+  TDomHashSlots FIndex;
   size_t FLive = 0;
 };
 

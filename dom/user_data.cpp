@@ -62,9 +62,10 @@ void TDomNode::callUserDataHandlers(TDomUserDataOperation operation, TDomNode* s
 }
 
 TDomUserDataTable::TEntry* TDomUserDataTable::Find(std::u16string_view key) {
-  if (!FIndex.empty()) {
-    const auto found = FIndex.find(key);
-    return found == FIndex.end() ? nullptr : &FEntries[found->second];
+  if (FIndex.Size() > 0) {
+    const uint32_t place =
+        FIndex.Find(HashOf(key), [&](uint32_t ref) { return FEntries[ref - 1].Key == key; });
+    return place ? &FEntries[place - 1] : nullptr;
   }
   for (TEntry& entry : FEntries) {
     if (entry.Data && entry.Key == key) {
@@ -82,8 +83,8 @@ TDomUserData TDomUserDataTable::Set(const WideString& key, TDomUserData data,
   }
   FEntries.push_back({key, data, std::move(handler)});
   ++FLive;
-  if (!FIndex.empty()) {
-    FIndex.emplace(key, FEntries.size() - 1);
+  if (FIndex.Size() > 0) {
+    FIndex.Add(HashOf(key), static_cast<uint32_t>(FEntries.size()));
   } else if (FLive > kIndexed) {
     Reindex();
   }
@@ -91,8 +92,8 @@ TDomUserData TDomUserDataTable::Set(const WideString& key, TDomUserData data,
 }
 
 void TDomUserDataTable::Remove(TEntry& entry) {
-  if (!FIndex.empty()) {
-    FIndex.erase(entry.Key);
+  if (FIndex.Size() > 0) {
+    FIndex.Remove(HashOf(entry.Key), static_cast<uint32_t>(&entry - FEntries.data() + 1));
   }
   entry = TEntry();
   --FLive;
@@ -104,13 +105,13 @@ void TDomUserDataTable::Remove(TEntry& entry) {
 }
 
 void TDomUserDataTable::Reindex() {
-  FIndex.clear();
+  FIndex.Clear();
   if (FLive <= kIndexed) {
     return;
   }
   for (size_t i = 0; i < FEntries.size(); ++i) {
     if (FEntries[i].Data) {
-      FIndex.emplace(FEntries[i].Key, i);
+      FIndex.Add(HashOf(FEntries[i].Key), static_cast<uint32_t>(i + 1));
     }
   }
 }

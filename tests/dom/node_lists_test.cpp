@@ -102,6 +102,10 @@ TEST_F(AttributeMaps, ManyAttributesKeepFirstMatchAndOrder) {
   EXPECT_EQ(e->setAttributeNodeNS(a5), nullptr); // back, at the end
   EXPECT_EQ(map->item(count - 1), a5);
   EXPECT_EQ(e->getAttributeNodeNS(u"urn:n", u"a5"), a5);
+  // An attribute in no namespace is found under the empty namespace name, and only there.
+  TDomAttr* bare = e->setAttributeNS(u"", u"bare", u"v");
+  EXPECT_EQ(e->getAttributeNodeNS(u"", u"bare"), bare);
+  EXPECT_EQ(e->getAttributeNodeNS(u"urn:n", u"bare"), nullptr);
 
   TDomElement* plain = Element(u"plain");
   for (int i = 0; i < 50; ++i) {
