@@ -34,7 +34,8 @@ def with_doctype(data, dtd_name):
         if data.startswith(mark):
             text = data[len(mark):].decode(codec)
             return mark + insert_after_declaration(text, doctype).encode(codec)
-    return insert_after_declaration(data, doctype.encode("ascii"))
+    mark = b"\xef\xbb\xbf" if data.startswith(b"\xef\xbb\xbf") else b""
+    return mark + insert_after_declaration(data[len(mark):], doctype.encode("ascii"))
 
 
 def insert_after_declaration(text, doctype):
