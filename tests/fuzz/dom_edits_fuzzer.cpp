@@ -459,17 +459,26 @@ private:
   bool Full() const { return Live().size() >= 48; }
 
   void CreateElement() {
+    CreateNamed(nkElement, "new element", [this](const WideString& uri, const WideString& name) {
+      return new TDomElement(FDocument.get(), uri, name);
+    });
+  }
+
+  // A new element or attribute with a name and namespace picked from the tables; the model
+  // refuses the names the DOM must refuse.
+  template <class TMake> void CreateNamed(TDomNodeType kind, const char* what, TMake make) {
     const WideString& uri = Pick(kUris);
     const WideString& name = Pick(kQualifiedNames);
     if (Full()) {
       return;
     }
-    TModelNode node(nkElement);
+    TModelNode node(kind);
     TDomNode* made = nullptr;
     Both(
-        "new element", [&] { made = new TDomElement(FDocument.get(), uri, name); },
+        what, [&] { made = make(uri, name); },
         [&] {
-          if (const TRefusal refusal = NameRefusal(name, uri, false, node.Prefix, node.Local)) {
+          if (const TRefusal refusal =
+                  NameRefusal(name, uri, kind == nkAttribute, node.Prefix, node.Local)) {
             throw TRefused{refusal};
           }
         });
@@ -505,25 +514,9 @@ private:
   }
 
   void CreateAttribute() {
-    const WideString& uri = Pick(kUris);
-    const WideString& name = Pick(kQualifiedNames);
-    if (Full()) {
-      return;
-    }
-    TModelNode node(nkAttribute);
-    TDomNode* made = nullptr;
-    Both(
-        "new attribute", [&] { made = new TDomAttr(FDocument.get(), true, name, uri); },
-        [&] {
-          if (const TRefusal refusal = NameRefusal(name, uri, true, node.Prefix, node.Local)) {
-            throw TRefused{refusal};
-          }
-        });
-    if (made) {
-      node.Dom = made;
-      node.Uri = uri;
-      Add(std::move(node));
-    }
+    CreateNamed(nkAttribute, "new attribute", [this](const WideString& uri, const WideString& name) {
+      return new TDomAttr(FDocument.get(), true, name, uri);
+    });
   }
 
   void SplitText() {
