@@ -261,10 +261,15 @@ TDomRef TDomArena::SharedValue(std::u16string_view text) {
     for (const char16_t unit : text) {
       hash = hash * 31 + unit;
     }
-    slot = &FShort[(hash ^ (hash >> 11)) % kShortSlots];
-    if (*slot && TDomValueString::ViewOf(*slot) != text) {
-      *slot = 0; // the slot goes to the newer value; blocks that nodes hold stay
+    hash ^= hash >> 11;
+    TShortSlot& shortSlot = FShort[hash % kShortSlots];
+    // The hash first: most values differ from the slot's, and its block is rarely in the cache.
+    if (shortSlot.Block &&
+        (shortSlot.Hash != hash || TDomValueString::ViewOf(shortSlot.Block) != text)) {
+      shortSlot.Block = 0; // the slot goes to the newer value; blocks that nodes hold stay
     }
+    shortSlot.Hash = hash;
+    slot = &shortSlot.Block;
   } else {
     return 0;
   }
@@ -429,7 +434,7 @@ void TDomArena::ResetMemory(char* keepUpTo) noexcept {
   std::fill(std::begin(FDataFree), std::end(FDataFree), nullptr);
   std::fill(std::begin(FSpaces), std::end(FSpaces), 0);
   std::fill(std::begin(FTabs), std::end(FTabs), 0);
-  std::fill(std::begin(FShort), std::end(FShort), 0);
+  std::fill(std::begin(FShort), std::end(FShort), TShortSlot());
   const size_t keptSpans = keepUpTo ? 1 : 0;
   for (size_t i = keptSpans; i < FDataSpans.size(); ++i) {
     region.GiveSpan(FDataSpans[i].Start, FDataSpans[i].Size);

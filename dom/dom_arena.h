@@ -201,7 +201,11 @@ private:
   static constexpr size_t kShortSlots = 1024;
   TDomRef FSpaces[kSpacesShared + 1] = {};
   TDomRef FTabs[kTabsShared + 1] = {};
-  TDomRef FShort[kShortSlots] = {};
+  struct TShortSlot {
+    TDomRef Block = 0;
+    uint32_t Hash = 0;
+  };
+  TShortSlot FShort[kShortSlots];
 
   std::unordered_map<const void*, TDomCustomDocument*> FLentOwners;
   std::unordered_set<TDomNode*> FBorrowed;
