@@ -314,11 +314,6 @@ bool ReadXPathOptions(const std::vector<NarrowString>& arguments, size_t& next,
 int XPath(const NarrowString& file, const std::vector<NarrowString>& expressions,
           TParserType parserType, const TXPathOptions& options, std::ostream& out,
           std::ostream& err) {
-  NarrowString content;
-  if (const int code = ReadFileContent(file, content)) {
-    err << file << ":0:0: fatal: " << SysErrorMessage(FileErrorCode(code, file)) << '\n';
-    return kFailure;
-  }
   TOwned<TvxDomImplementation> service(new TvxDomImplementation);
   service->OnError = [&](void*, const TDomError& error, bool&) {
     err << ErrorLine(file, error) << '\n';
@@ -326,9 +321,7 @@ int XPath(const NarrowString& file, const std::vector<NarrowString>& expressions
   service->SetReadsExternal(options.ReadExternal);
   service->SetLimits(options.Limits);
   NarrowString failure;
-  TDomDocumentXPath* document = options.ReadExternal
-                                    ? LoadXPathFile(*service, file, failure)
-                                    : LoadXPathDocument(*service, content, parserType, failure);
+  TDomDocumentXPath* document = LoadXPathFile(*service, file, parserType, failure);
   if (!document) {
     err << file << ":0:0: fatal: " << failure << '\n';
     return kFailure;

@@ -65,8 +65,8 @@ TDomDocumentXPath* LoadXPathDocument(TvxDomImplementation& service, std::string_
 }
 
 TDomDocumentXPath* LoadXPathFile(TvxDomImplementation& service, const NarrowString& fileName,
-                                 NarrowString& error) {
-  return Loaded([&] { return service.LoadFromFile(fileName, ptXml); }, error);
+                                 TParserType parserType, NarrowString& error) {
+  return Loaded([&] { return service.LoadFromFile(fileName, parserType); }, error);
 }
 
 NarrowString XPathResultText(const TXPathExpression& query, bool evaluated,

@@ -22,10 +22,11 @@ class TXPathExpression;
 // it. None, with the reason in error, when the load fails.
 TDomDocumentXPath* LoadXPathDocument(TvxDomImplementation& service, std::string_view text,
                                      TParserType parserType, NarrowString& error);
-// The same for the XML file fileName, loaded from the file: what it refers to is found
-// relative to it when the service reads external resources.
+// The same for the file fileName, read in buffers as it is parsed (the service checks its
+// size first): what it refers to is found relative to it when the service reads external
+// resources.
 TDomDocumentXPath* LoadXPathFile(TvxDomImplementation& service, const NarrowString& fileName,
-                                 NarrowString& error);
+                                 TParserType parserType, NarrowString& error);
 
 // The lines (each ending in a line feed) for query's last Evaluate, which returned
 // evaluated.

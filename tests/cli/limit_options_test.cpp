@@ -47,7 +47,7 @@ TEST_P(LimitOptions, StopTheReadingWhereTheyAreSet) {
   TTempFolder folder;
   folder.WriteFile("doc.xml", c.Document);
   const std::vector<std::vector<NarrowString>> commands = {
-      {"check"}, {"validate"}, {"canon"}, {"xpath", "--external"}};
+      {"check"}, {"validate"}, {"canon"}, {"xpath"}, {"xpath", "--external"}};
   for (const std::vector<NarrowString>& command : commands) {
     for (const char* value : {c.Below, c.Enough}) {
       std::vector<NarrowString> arguments = command;
