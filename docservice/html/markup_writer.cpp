@@ -146,8 +146,13 @@ bool TMarkupWriter::HasEndTag(TidyNode node) const {
 NarrowString TMarkupWriter::ElementStart(const tNodeInfo& info) const {
   NarrowString markup = "<" + Named(info.Name());
   for (TidyAttr attr = tidyAttrFirst(info.Node()); attr; attr = tidyAttrNext(attr)) {
+    // A "<" in a start tag leaves the library an attribute without a name: nothing to write.
+    const char* name = tidyAttrName(attr);
+    if (!name) {
+      continue;
+    }
     markup += ' ';
-    markup += tidyAttrName(attr);
+    markup += name;
     if (const char* value = tidyAttrValue(attr)) {
       markup += '=';
       AppendAttributeValue(value, markup);

@@ -343,6 +343,16 @@ TEST_F(TidyTest, OrphanedFormFieldsMoveBackIntoTheirForm) {
   EXPECT_EQ(Reported("[Marrow]"), 0u) << "no split reported, nothing merged";
 }
 
+// "<m <?>" gives the library an attribute without a name (a section of server script in the
+// tag): the markup written for a merged form leaves it out instead of reading the missing name.
+TEST_F(TidyTest, MergedFormsLeaveOutAttributesWithoutName) {
+  FTidy->SetAllowUnknownTags(true);
+  FTidy->SetMergeOrphanForms(true);
+  const NarrowString merged = FTidy->CleanText("<f%<form<e<form\xFE</f><m<<?>");
+  EXPECT_EQ(Reported("[Marrow] merging orphaned form elements."), 1u);
+  EXPECT_TRUE(Has(merged, "<form e=\"\"><f></f> <f></f> <m></form>")) << merged;
+}
+
 TEST_F(TidyTest, CongruentCleaningRepeatsUntilTheOutputIsStable) {
   FTidy->SetIndent(2);
   FTidy->SetCongruent(true);
