@@ -1,7 +1,8 @@
 // The XML parser on bytes. The first byte picks the mode: 0 the parse alone, 1 the parse
 // with the entities of the internal subset expanded, 2 the parse with the external subset
 // and entities read and the document validated. A document that is accepted in modes 0 and
-// 1 must give a canonical form that parses again to the same form.
+// 1 must give a canonical form that parses again to the same form; in mode 0 one without a
+// document type must also give that form when the DOM reader copies it into a new document.
 //
 // Each mode's implementation, resolver and parser are made once: the parser starts every
 // document afresh, and every document of an input is freed before the next input comes
@@ -12,6 +13,7 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "xml/canonical/canonical_writer.h"
 #include "xml/parser/dom_builder.h"
+#include "xml/parser/dom_reader.h"
 #include "xml/parser/xml_to_dom_parser.h"
 #include "xml/validation/dtd_validation_agent.h"
 #include "xml/validation/plain_document.h"
@@ -31,6 +33,8 @@ public:
   explicit TParserSetup(TMode mode) {
     FParser->SetDOMImpl(FImplementation.get());
     FImplementation->SetResourceResolver(FResolver.get());
+    FCopyReader->SetDOMImpl(FImplementation.get());
+    FCopyReader->SetNextHandler(FCopyBuilder.get());
     if (mode == mdValidate) {
       FParser->Builder()->SetDocTypeDeclTreatment(dtCheckValidity);
     } else {
@@ -48,6 +52,16 @@ public:
     }
   }
 
+  // A copy of document made by the DOM reader through a builder, or none when the reader
+  // stopped.
+  TDocumentPtr Copy(TDomDocument& document) {
+    TDocumentPtr copy(new TDomDocument(FImplementation.get()));
+    FCopyBuilder->SetReferenceNode(copy.get());
+    const bool completed = FCopyReader->ReadNode(&document);
+    FCopyBuilder->SetReferenceNode(nullptr);
+    return completed ? std::move(copy) : nullptr;
+  }
+
   // The document, or none when the parse refused the bytes.
   TDocumentPtr Parse(std::string_view bytes) {
     try {
@@ -61,6 +75,8 @@ private:
   TOwned<TDomImplementation> FImplementation{new TDomImplementation};
   TOwned<TFuzzResolver> FResolver{new TFuzzResolver};
   TOwned<TXmlToDomParser> FParser{new TXmlToDomParser};
+  TOwned<TXmlDomBuilder> FCopyBuilder{new TXmlDomBuilder};
+  TOwned<TXmlStandardDomReader> FCopyReader{new TXmlStandardDomReader};
 };
 
 // The canonical form (after the expansion when expand is set), or empty when the expansion
@@ -88,6 +104,16 @@ void CheckFormParsesToItself(const NarrowString& form, bool expand) {
   }
 }
 
+void CheckCopyHasTheForm(TDomDocument& document, const NarrowString& form) {
+  TDocumentPtr copy = Setup(mdParse).Copy(document);
+  if (!copy) {
+    Broken("the DOM reader copies a parsed document", form);
+  }
+  if (CanonicalForm(copy.get()) != form) {
+    Broken("a copy made by the DOM reader has the canonical form of its source", form);
+  }
+}
+
 void Run(TMode mode, std::string_view bytes) {
   TDocumentPtr document = Setup(mode).Parse(bytes);
   if (!document) {
@@ -101,6 +127,9 @@ void Run(TMode mode, std::string_view bytes) {
   const NarrowString form = Form(*document, expand);
   if (!form.empty()) {
     CheckFormParsesToItself(form, expand);
+  }
+  if (mode == mdParse && !document->doctype()) {
+    CheckCopyHasTheForm(*document, form);
   }
 }
 
