@@ -137,8 +137,9 @@ NarrowString Serialize(const TGenNode& root) {
   return text;
 }
 
-// Where a node stands in document order: its place in a walk of the tree, then 0 for a
-// namespace node of an element, 1 + the position for an attribute, 0 for the others.
+// Where a node stands in document order: its place in a walk of the tree, then 1 for a
+// namespace node of an element, 1 + the position for an attribute, 0 for the others (the
+// element itself first).
 using TOrderKey = std::pair<int64_t, int64_t>;
 
 class TDocumentPlaces {
@@ -148,7 +149,7 @@ public:
     for (TDomNode* node = document; node; node = NextInSubtree(node, document)) {
       FPlaces[node] = {place, 0};
       if (IsElementNode(node)) {
-        int64_t position = 1;
+        int64_t position = 2;
         for (TDomAttr* attribute = static_cast<TDomElement*>(node)->firstAttribute(); attribute;
              attribute = attribute->nextAttribute()) {
           FPlaces[attribute] = {place, position++};
@@ -167,7 +168,7 @@ public:
       if (found == FPlaces.end() || !IsElementNode(element)) {
         Broken("a namespace node of a result belongs to an element of the document");
       }
-      return {found->second.first, 0};
+      return {found->second.first, 1};
     }
     const auto found = FPlaces.find(node);
     if (found == FPlaces.end()) {
