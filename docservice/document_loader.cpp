@@ -11,7 +11,6 @@
 #include "dom/document_guard.h"
 #include "dom/dom_exceptions.h"
 #include "dom/uri_rules.h"
-#include "platform/page_memory.h"
 #include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -182,8 +181,6 @@ TDomDocumentXPath* TvxDomImplementation::LoadFromStream(TStream& stream, TParser
   const auto length = static_cast<size_t>(size > 0 ? size : 0);
   NarrowString text;
   text.reserve(length);
-  // A backup of many megabytes would fault in page by page as it is read.
-  AdviseLargePages(text.data(), text.capacity());
   text.resize(length);
   stream.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
   return LoadFromText(std::move(text), parserType);

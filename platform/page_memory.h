@@ -1,16 +1,18 @@
 #pragma once
 // Memory straight from the system: a range of addresses kept for later use, whose pages are
 // made usable and given back piece by piece. The object model keeps all its nodes in one such
-// range (dom/dom_region.h), so that a node can name another in 32 bits. Where the system
-// offers large pages for ordinary memory (Linux's transparent huge pages), large pieces ask
-// for them: a big document touches hundreds of megabytes once, and in small pages that is one
-// page fault per 4 KB.
+// range (dom/dom_region.h), so that a node can name another in 32 bits.
+//
+// Large pages are not asked for. A large page is cheap only when the system has one ready; on
+// virtual machines a fresh one often costs the host milliseconds to back (a 170 MB backup's
+// conversion spent 1.5 s of system time on them, against 0.3 s in small pages), which no
+// saving of page faults makes up for.
 
 #include <cstddef>
 
 namespace velmora {
 
-// The size and alignment of a large page.
+// The alignment of a reserved range and of large spans in it.
 constexpr size_t kLargePageSize = size_t{2} * 1024 * 1024;
 
 // size bytes of addresses, aligned to kLargePageSize, with no memory behind them yet; null
@@ -22,9 +24,5 @@ bool CommitAddresses(void* memory, size_t size) noexcept;
 // Gives the memory behind [memory, memory + size) back to the system; the addresses stay
 // reserved, and read as zero when committed again.
 void DecommitAddresses(void* memory, size_t size) noexcept;
-
-// Asks that the memory of [memory, memory + size), not yet touched, be backed by large
-// pages where whole ones fit. Only a hint: nothing changes where the system has none.
-void AdviseLargePages(void* memory, size_t size) noexcept;
 
 } // namespace velmora

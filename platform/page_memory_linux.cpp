@@ -29,29 +29,13 @@ void* ReserveAddresses(size_t size) noexcept {
 }
 
 bool CommitAddresses(void* memory, size_t size) noexcept {
-  if (::mprotect(memory, size, PROT_READ | PROT_WRITE) != 0) {
-    return false;
-  }
-  if (size >= kLargePageSize) {
-    AdviseLargePages(memory, size);
-  }
-  return true;
+  return ::mprotect(memory, size, PROT_READ | PROT_WRITE) == 0;
 }
 
 void DecommitAddresses(void* memory, size_t size) noexcept {
   // The pages go first; taking the access away then drops the commitment as well.
   ::madvise(memory, size, MADV_DONTNEED);
   ::mprotect(memory, size, PROT_NONE);
-}
-
-void AdviseLargePages(void* memory, size_t size) noexcept {
-  // Only whole large pages can be backed by one; the parts outside them stay as they are.
-  const uintptr_t begin = reinterpret_cast<uintptr_t>(memory);
-  const uintptr_t first = (begin + kLargePageSize - 1) / kLargePageSize * kLargePageSize;
-  const uintptr_t end = (begin + size) / kLargePageSize * kLargePageSize;
-  if (memory && end > first) {
-    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-  }
 }
 
 } // namespace velmora

@@ -38,7 +38,4 @@ void DecommitAddresses(void* memory, size_t size) noexcept {
   ::VirtualFree(memory, size, MEM_DECOMMIT);
 }
 
-// Windows hands out large pages only to accounts with the right to lock pages in memory.
-void AdviseLargePages(void*, size_t) noexcept {}
-
 } // namespace velmora
