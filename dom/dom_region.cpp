@@ -44,7 +44,7 @@ int TDomRegion::ShiftIndex(size_t size) {
 }
 
 char* TDomRegion::Carve(size_t size) {
-  const size_t alignment = std::min(size, kLargePageSize);
+  const size_t alignment = std::min(size, kRangeAlignment);
   const uintptr_t bump = reinterpret_cast<uintptr_t>(FBump);
   const uintptr_t aligned = (bump + alignment - 1) / alignment * alignment;
   if (aligned + size > reinterpret_cast<uintptr_t>(FEnd) || aligned + size < aligned) {

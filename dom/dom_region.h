@@ -30,8 +30,8 @@ public:
   // The range, reserved on first use; std::bad_alloc when the system has no addresses left.
   static TDomRegion& Get();
 
-  // A span of size bytes (a power of two, at least kGranule), aligned to its size or to a
-  // large page, whichever is smaller, and ready for use (its contents undefined).
+  // A span of size bytes (a power of two, at least kGranule), aligned to its size or to
+  // kRangeAlignment (2 MB), whichever is smaller, and ready for use (its contents undefined).
   // std::bad_alloc when the range or the system's memory is used up.
   void* TakeSpan(size_t size);
   void GiveSpan(void* span, size_t size) noexcept;

@@ -13,9 +13,9 @@
 namespace velmora {
 
 // The alignment of a reserved range and of large spans in it.
-constexpr size_t kLargePageSize = size_t{2} * 1024 * 1024;
+constexpr size_t kRangeAlignment = size_t{2} * 1024 * 1024;
 
-// size bytes of addresses, aligned to kLargePageSize, with no memory behind them yet; null
+// size bytes of addresses, aligned to kRangeAlignment, with no memory behind them yet; null
 // when the system cannot keep that many.
 void* ReserveAddresses(size_t size) noexcept;
 // Makes [memory, memory + size) of a reserved range usable; its pages read as zero until

@@ -7,9 +7,9 @@
 namespace velmora {
 
 void* ReserveAddresses(size_t size) noexcept {
-  // One large page more, so that an aligned range lies inside; the rest goes back at once.
+  // One alignment more, so that an aligned range lies inside; the rest goes back at once.
   // Addresses without access cost no memory and count against no limit of commitments.
-  const size_t span = size + kLargePageSize;
+  const size_t span = size + kRangeAlignment;
   void* mapped =
       ::mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (mapped == MAP_FAILED) {
@@ -17,7 +17,7 @@ void* ReserveAddresses(size_t size) noexcept {
   }
   auto* begin = static_cast<uint8_t*>(mapped);
   const uintptr_t address = reinterpret_cast<uintptr_t>(begin);
-  auto* aligned = begin + ((kLargePageSize - address % kLargePageSize) % kLargePageSize);
+  auto* aligned = begin + ((kRangeAlignment - address % kRangeAlignment) % kRangeAlignment);
   if (aligned > begin) {
     ::munmap(begin, static_cast<size_t>(aligned - begin));
   }

@@ -7,15 +7,15 @@
 namespace velmora {
 
 void* ReserveAddresses(size_t size) noexcept {
-  // Reservations start at multiples of 64 KB; one large page more leaves room to align.
-  const size_t span = size + kLargePageSize;
+  // Reservations start at multiples of 64 KB; one alignment more leaves room to align.
+  const size_t span = size + kRangeAlignment;
   void* reserved = ::VirtualAlloc(nullptr, span, MEM_RESERVE, PAGE_NOACCESS);
   if (!reserved) {
     return nullptr;
   }
   // A reservation is given back only whole: take it back and reserve the aligned part of it.
   const uintptr_t address = reinterpret_cast<uintptr_t>(reserved);
-  const uintptr_t aligned = (address + kLargePageSize - 1) / kLargePageSize * kLargePageSize;
+  const uintptr_t aligned = (address + kRangeAlignment - 1) / kRangeAlignment * kRangeAlignment;
   ::VirtualFree(reserved, 0, MEM_RELEASE);
   void* exact = ::VirtualAlloc(reinterpret_cast<void*>(aligned), size, MEM_RESERVE, PAGE_NOACCESS);
   if (exact) {
@@ -27,7 +27,7 @@ void* ReserveAddresses(size_t size) noexcept {
     return nullptr;
   }
   const uintptr_t again = reinterpret_cast<uintptr_t>(reserved);
-  return reinterpret_cast<void*>((again + kLargePageSize - 1) / kLargePageSize * kLargePageSize);
+  return reinterpret_cast<void*>((again + kRangeAlignment - 1) / kRangeAlignment * kRangeAlignment);
 }
 
 bool CommitAddresses(void* memory, size_t size) noexcept {

@@ -56,10 +56,18 @@ public:
   // stopped.
   TDocumentPtr Copy(TDomDocument& document) {
     TDocumentPtr copy(new TDomDocument(FImplementation.get()));
+    // The builder lets go of the copy on every path, a throw included, and drops the text it
+    // may still hold (so that letting go adds nothing): the next input's copy must not find
+    // this one.
+    struct TRelease {
+      TXmlDomBuilder& Builder;
+      ~TRelease() {
+        Builder.Reset();
+        Builder.SetReferenceNode(nullptr);
+      }
+    } release{*FCopyBuilder};
     FCopyBuilder->SetReferenceNode(copy.get());
-    const bool completed = FCopyReader->ReadNode(&document);
-    FCopyBuilder->SetReferenceNode(nullptr);
-    return completed ? std::move(copy) : nullptr;
+    return FCopyReader->ReadNode(&document) ? std::move(copy) : nullptr;
   }
 
   // The document, or none when the parse refused the bytes.
