@@ -197,7 +197,9 @@ private:
 
   static constexpr size_t kSpacesShared = 256; // a line break and up to 255 spaces
   static constexpr size_t kTabsShared = 64;    // or up to 63 tabs
-  static constexpr size_t kShortShared = 12;   // other values up to this length
+  // Other values up to this length: names, types and notes repeat in a backup, and a phone
+  // number or a contact's name fits.
+  static constexpr size_t kShortShared = 24;
   static constexpr size_t kShortSlots = 1024;
   TDomRef FSpaces[kSpacesShared + 1] = {};
   TDomRef FTabs[kTabsShared + 1] = {};

@@ -98,6 +98,26 @@ TEST(ValueString, IndentationUpToItsLongestIsShared) {
   }
 }
 
+TEST(ValueString, RepeatedShortValuesShareUpToTheirLongest) {
+  TArenaHolder arena;
+  const std::u16string longest(24, u'n');
+  for (const std::u16string& text : {longest, longest + u'n'}) {
+    TDomRef firstBlock = 0;
+    TDomRef secondBlock = 0;
+    TDomValueString first(firstBlock, *arena.Arena);
+    TDomValueString second(secondBlock, *arena.Arena);
+    first.assign(text);
+    second.assign(text);
+    second.append(u"!"); // a change leaves the shared text for a block of its own
+    EXPECT_EQ(first.view(), text);
+    EXPECT_EQ(second.view(), text + u'!');
+    TDomRef thirdBlock = 0;
+    TDomValueString third(thirdBlock, *arena.Arena);
+    third.assign(text);
+    EXPECT_EQ(first.view().data() == third.view().data(), text == longest);
+  }
+}
+
 TEST(ValueString, AppendingManyTimesKeepsEveryUnit) {
   TArenaHolder arena;
   TDomRef block = 0;
