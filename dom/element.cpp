@@ -81,20 +81,30 @@ const TDomQualifiedName* InternCheckedName(TDomNameTable& table, TDomNameTable::
   return names;
 }
 
-// The same for a new namespace-aware element or attribute (use tells which).
-const TDomQualifiedName* CheckedNamespacedName(TDomCustomDocument* document,
-                                               TDomNameTable::TNameUse use,
-                                               std::u16string_view qualifiedName,
-                                               std::u16string_view namespaceURI) {
+// The names of a new namespace-aware element or attribute (use tells which) that no node
+// was lately made with: split, checked and interned now. Kept out of line, so that the
+// common case below needs no frame of its own.
+[[gnu::noinline]] const TDomQualifiedName* NewCheckedNamespacedName(
+    TDomCustomDocument* document, TDomNameTable::TNameUse use, std::u16string_view qualifiedName,
+    std::u16string_view namespaceURI) {
+  const TNamespaceName name =
+      SplitNamespaceName(qualifiedName, namespaceURI, use == TDomNameTable::nuAttribute);
+  return InternCheckedName(TableOf(document), use, qualifiedName, namespaceURI, name);
+}
+
+// The names of a new namespace-aware element or attribute: those a node was lately made
+// with, else the ones checked and interned now.
+inline const TDomQualifiedName* CheckedNamespacedName(TDomCustomDocument* document,
+                                                      TDomNameTable::TNameUse use,
+                                                      std::u16string_view qualifiedName,
+                                                      std::u16string_view namespaceURI) {
   if (document) {
     if (const TDomQualifiedName* known =
             document->nameTable().FindChecked(use, qualifiedName, namespaceURI)) {
       return known;
     }
   }
-  const TNamespaceName name =
-      SplitNamespaceName(qualifiedName, namespaceURI, use == TDomNameTable::nuAttribute);
-  return InternCheckedName(TableOf(document), use, qualifiedName, namespaceURI, name);
+  return NewCheckedNamespacedName(document, use, qualifiedName, namespaceURI);
 }
 
 // The checks of setPrefix for elements and attributes, in their order.
