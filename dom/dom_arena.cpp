@@ -246,6 +246,27 @@ void TDomArena::FreeData(void* block, size_t size) noexcept {
   FDataFree[dataClass] = block;
 }
 
+namespace {
+
+// A hash of a short value, four units at a time: a value's units in one chain of multiplies
+// would cost more than the rest of its sharing.
+uint32_t ShortValueHash(std::u16string_view text) {
+  constexpr uint64_t kMix = 0x9E3779B97F4A7C15u;
+  uint64_t hash = text.size();
+  size_t i = 0;
+  for (; i + 4 <= text.size(); i += 4) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof(word));
+    hash = (hash ^ word) * kMix;
+  }
+  for (; i < text.size(); ++i) {
+    hash = (hash ^ text[i]) * kMix;
+  }
+  return static_cast<uint32_t>(hash >> 32);
+}
+
+} // namespace
+
 TDomRef TDomArena::SharedValue(std::u16string_view text) {
   TDomRef* slot = nullptr;
   if (!text.empty() && text[0] == u'\n' &&
@@ -257,11 +278,7 @@ TDomRef TDomArena::SharedValue(std::u16string_view text) {
     }
     slot = fill == u' ' ? &FSpaces[text.size()] : &FTabs[text.size()];
   } else if (!text.empty() && text.size() <= kShortShared) {
-    uint32_t hash = static_cast<uint32_t>(text.size());
-    for (const char16_t unit : text) {
-      hash = hash * 31 + unit;
-    }
-    hash ^= hash >> 11;
+    const uint32_t hash = ShortValueHash(text);
     TShortSlot& shortSlot = FShort[hash % kShortSlots];
     // The hash first: most values differ from the slot's, and its block is rarely in the cache.
     if (shortSlot.Block &&
