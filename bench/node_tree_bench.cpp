@@ -1,7 +1,7 @@
-// The node tree at the size of a large backup file: a million elements built, listed by
-// name, compared in document order and freed; and the bulk changes that must stay linear:
-// freeing an element with many attributes, normalizing a long run of texts, removing
-// children from the front.
+// The node tree at the size of a large backup file: a million elements built (also with an
+// attribute or a text beside each field), listed by name, compared in document order and
+// freed; and the bulk changes that must stay linear: freeing an element with many
+// attributes, normalizing a long run of texts, removing children from the front.
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +20,31 @@ namespace {
 
 constexpr int kElements = 1'000'000;
 
+// What a backup's contacts add to each "Number" element beside the plain tree: the shapes of
+// a loaded document, one at a time, so that their cost shows against the plain tree's.
+enum TNumberExtra { neNone, neAttribute, neText, neIndentation };
+
+void AddExtra(TDomDocumentNS* document, TDomElement* contact, TDomElement* number,
+              TNumberExtra extra) {
+  static constexpr std::u16string_view kValue = u"+49 89 10049 79";
+  static constexpr std::u16string_view kIndentation = u"\n          ";
+  switch (extra) {
+  case neNone:
+    return;
+  case neAttribute:
+    number->setAttributeNS(u"", u"type", u"Work");
+    return;
+  case neText:
+    number->appendChild(new TDomText(document, kValue));
+    return;
+  case neIndentation:
+    contact->appendChild(new TDomText(document, kIndentation));
+    return;
+  }
+}
+
 // Folders of 100 contacts of 4 fields each, below one root.
-TDomDocumentNS* BuildTree(std::vector<TDomElement*>* all = nullptr) {
+TDomDocumentNS* BuildTree(std::vector<TDomElement*>* all = nullptr, TNumberExtra extra = neNone) {
   auto* document = new TDomDocumentNS;
   auto* root = new TDomElement(document, u"", u"Data");
   document->appendChild(root);
@@ -38,6 +61,7 @@ TDomDocumentNS* BuildTree(std::vector<TDomElement*>* all = nullptr) {
     } else {
       element = new TDomElement(document, u"", u"Number");
       contact->appendChild(element);
+      AddExtra(document, contact, element, extra);
     }
     if (all) {
       all->push_back(element);
@@ -54,6 +78,21 @@ void BM_BuildAndFreeTree(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kElements);
 }
 BENCHMARK(BM_BuildAndFreeTree)->Unit(benchmark::kMillisecond);
+
+// The same tree with one more attribute or text per "Number" element (800,000 in all).
+void BM_BuildAndFreeTreeWith(benchmark::State& state) {
+  const auto extra = static_cast<TNumberExtra>(state.range(0));
+  for (auto _ : state) {
+    BuildTree(nullptr, extra)->Free();
+  }
+  state.SetItemsProcessed(state.iterations() * kElements);
+}
+BENCHMARK(BM_BuildAndFreeTreeWith)
+    ->ArgName("extra")
+    ->Arg(neAttribute)
+    ->Arg(neText)
+    ->Arg(neIndentation)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LiveListReadWithItem(benchmark::State& state) {
   TDomDocumentNS* document = BuildTree();
