@@ -55,4 +55,9 @@ enum TDomNamespaceDeclKind : uint8_t { ndDefault = 0, ndPrefixed = 1, ndNone = 2
 extern const WideString XmlNamespaceURI;   // bound to the prefix "xml"
 extern const WideString XmlnsNamespaceURI; // reserved for "xmlns" attributes
 
+// The names the namespace rules reserve, as views: a name compared with one of them needs no
+// count of its length (each new attribute is compared with them).
+inline constexpr std::u16string_view kXmlPrefix = u"xml";
+inline constexpr std::u16string_view kXmlnsName = u"xmlns";
+
 } // namespace velmora

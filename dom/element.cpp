@@ -30,12 +30,12 @@ TNamespaceName SplitNamespaceName(std::u16string_view qualifiedName,
     throw EInvalid_Character_Err(dom_messages::kInvalidCharacter);
   }
   // Only attributes are bound to the xmlns rules: a declaration is in the xmlns namespace.
-  if (attribute && (name.Prefix == u"xmlns" || qualifiedName == u"xmlns") &&
+  if (attribute && (name.Prefix == kXmlnsName || qualifiedName == kXmlnsName) &&
       namespaceURI != XmlnsNamespaceURI) {
     throw ENamespace_Err(dom_messages::kNamespace);
   }
   if ((!name.Prefix.empty() && namespaceURI.empty()) ||
-      (name.Prefix == u"xml" && namespaceURI != XmlNamespaceURI)) {
+      (name.Prefix == kXmlPrefix && namespaceURI != XmlNamespaceURI)) {
     throw ENamespace_Err(dom_messages::kNamespace);
   }
   return name;
@@ -141,7 +141,7 @@ TDomAttr::TDomAttr(TDomCustomDocument* document, bool specified, std::u16string_
   setKind(nkAttribute);
   SetFlag(kSpecified, specified);
   SetName(CheckedPlainName(document, name));
-  if (name == u"xmlns") {
+  if (name == kXmlnsName) {
     setDeclKind(ndDefault);
   } else if (name.starts_with(u"xmlns:") && conformsToNCName(name.substr(6))) {
     setDeclKind(ndPrefixed);
@@ -163,9 +163,9 @@ TDomAttr::TDomAttr(TDomDocumentNS* document, bool specified, const TDomQualified
   setNamespaceAware(true);
   SetName(checkedName);
   // What the checks found: "xmlns:p" declares a prefix, "xmlns" the default namespace.
-  setDeclKind(*checkedName->Prefix == u"xmlns"     ? ndPrefixed
-              : *checkedName->NodeName == u"xmlns" ? ndDefault
-                                                   : ndNone);
+  setDeclKind(*checkedName->Prefix == kXmlnsName     ? ndPrefixed
+              : *checkedName->NodeName == kXmlnsName ? ndDefault
+                                                     : ndNone);
 }
 
 TDomElement* TDomAttr::ownerElement() const {

@@ -152,15 +152,15 @@ void TXmlDomBuilder::AddAttribute(const TXmlAttributeSignal& signal) {
     return;
   }
   std::u16string_view namespaceURI;
-  if (signal.AttrName == u"xmlns") {
+  if (signal.AttrName == kXmlnsName) {
     namespaceURI = XmlnsNamespaceURI;
   } else {
     std::u16string_view prefix;
     std::u16string_view localName;
     SplitName(signal.AttrName, prefix, localName);
-    if (prefix == u"xml") {
+    if (prefix == kXmlPrefix) {
       namespaceURI = XmlNamespaceURI;
-    } else if (prefix == u"xmlns") {
+    } else if (prefix == kXmlnsName) {
       namespaceURI = XmlnsNamespaceURI;
     } else if (!prefix.empty()) {
       namespaceURI = MappedNamespace(prefix);
