@@ -84,9 +84,9 @@ const TDomQualifiedName* InternCheckedName(TDomNameTable& table, TDomNameTable::
 // The names of a new namespace-aware element or attribute (use tells which) that no node
 // was lately made with: split, checked and interned now. Kept out of line, so that the
 // common case below needs no frame of its own.
-[[gnu::noinline]] const TDomQualifiedName* NewCheckedNamespacedName(
-    TDomCustomDocument* document, TDomNameTable::TNameUse use, std::u16string_view qualifiedName,
-    std::u16string_view namespaceURI) {
+[[gnu::noinline]] const TDomQualifiedName*
+NewCheckedNamespacedName(TDomCustomDocument* document, TDomNameTable::TNameUse use,
+                         std::u16string_view qualifiedName, std::u16string_view namespaceURI) {
   const TNamespaceName name =
       SplitNamespaceName(qualifiedName, namespaceURI, use == TDomNameTable::nuAttribute);
   return InternCheckedName(TableOf(document), use, qualifiedName, namespaceURI, name);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "dom/dom_arena.h"
 
@@ -83,38 +84,30 @@ TEST_P(ValueString, HoldsWhatTheStepLeaves) {
 INSTANTIATE_TEST_SUITE_P(Steps, ValueString, ::testing::ValuesIn(kSteps),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(ValueString, IndentationUpToItsLongestIsShared) {
+// Indentation up to its longest, and other values up to their longest, share one block
+// among the values that take them; a change to one leaves the others as they were.
+TEST(ValueString, RepeatedValuesShareUpToTheirLongest) {
   TArenaHolder arena;
-  const std::u16string longest = u"\n" + std::u16string(255, u' ');
-  for (const std::u16string& text : {longest, longest + u' ', std::u16string(u"\n\t\t")}) {
+  const std::u16string indentation = u"\n" + std::u16string(255, u' ');
+  const std::u16string shortValue(24, u'n');
+  const std::pair<std::u16string, bool> cases[] = {
+      {indentation, true}, {indentation + u' ', false}, {u"\n\t\t", true},
+      {shortValue, true},  {shortValue + u'n', false},
+  };
+  for (const auto& [text, shared] : cases) {
     TDomRef firstBlock = 0;
     TDomRef secondBlock = 0;
+    TDomRef thirdBlock = 0;
     TDomValueString first(firstBlock, *arena.Arena);
     TDomValueString second(secondBlock, *arena.Arena);
+    TDomValueString third(thirdBlock, *arena.Arena);
     first.assign(text);
     second.assign(text);
-    EXPECT_EQ(first.view(), text);
-    EXPECT_EQ(first.view().data() == second.view().data(), text != longest + u' ');
-  }
-}
-
-TEST(ValueString, RepeatedShortValuesShareUpToTheirLongest) {
-  TArenaHolder arena;
-  const std::u16string longest(24, u'n');
-  for (const std::u16string& text : {longest, longest + u'n'}) {
-    TDomRef firstBlock = 0;
-    TDomRef secondBlock = 0;
-    TDomValueString first(firstBlock, *arena.Arena);
-    TDomValueString second(secondBlock, *arena.Arena);
-    first.assign(text);
-    second.assign(text);
-    second.append(u"!"); // a change leaves the shared text for a block of its own
+    third.assign(text);
+    second.append(u"!");
     EXPECT_EQ(first.view(), text);
     EXPECT_EQ(second.view(), text + u'!');
-    TDomRef thirdBlock = 0;
-    TDomValueString third(thirdBlock, *arena.Arena);
-    third.assign(text);
-    EXPECT_EQ(first.view().data() == third.view().data(), text == longest);
+    EXPECT_EQ(first.view().data() == third.view().data(), shared) << text.size() << " units";
   }
 }
 
