@@ -204,6 +204,7 @@ void* TDomArena::AllocateData(size_t size) {
       TDomRegion::Get().GiveSpan(span, spanSize);
       throw;
     }
+    FDataInUse += spanSize;
     return span;
   }
   const size_t dataClass = DataClass(size);
@@ -211,6 +212,7 @@ void* TDomArena::AllocateData(size_t size) {
   if (void* block = FDataFree[dataClass]) {
     UnpoisonMemory(block, blockSize);
     FDataFree[dataClass] = *static_cast<void**>(block);
+    FDataInUse += blockSize;
     return block;
   }
   if (static_cast<size_t>(FDataEnd - FDataBump) < blockSize) {
@@ -219,6 +221,7 @@ void* TDomArena::AllocateData(size_t size) {
   void* block = FDataBump;
   FDataBump += blockSize;
   UnpoisonMemory(block, blockSize);
+  FDataInUse += blockSize;
   return block;
 }
 
@@ -232,12 +235,14 @@ void TDomArena::FreeData(void* block, size_t size) noexcept {
   if (size > kLargeData) {
     const auto found = FLargeBlocks.find(static_cast<char*>(block));
     if (found != FLargeBlocks.end()) {
+      FDataInUse -= found->second;
       TDomRegion::Get().GiveSpan(found->first, found->second);
       FLargeBlocks.erase(found);
     }
     return;
   }
   const size_t dataClass = DataClass(size);
+  FDataInUse -= DataClassSize(dataClass);
   if (kAddressSanitizer) {
     PoisonMemory(block, DataClassSize(dataClass));
     return;
@@ -268,32 +273,39 @@ uint32_t ShortValueHash(std::u16string_view text) {
 } // namespace
 
 TDomRef TDomArena::SharedValue(std::u16string_view text) {
-  TDomRef* slot = nullptr;
-  if (!text.empty() && text[0] == u'\n' &&
-      (text.size() == 1 || text[1] == u' ' || text[1] == u'\t')) {
+  if (text.empty()) {
+    return 0;
+  }
+  if (text[0] == u'\n' && (text.size() == 1 || text[1] == u' ' || text[1] == u'\t')) {
     const char16_t fill = text.size() > 1 ? text[1] : u' ';
     const size_t limit = fill == u' ' ? kSpacesShared : kTabsShared;
     if (text.size() > limit || text.find_first_not_of(fill, 1) != std::u16string_view::npos) {
       return 0;
     }
-    slot = fill == u' ' ? &FSpaces[text.size()] : &FTabs[text.size()];
-  } else if (!text.empty() && text.size() <= kShortShared) {
-    const uint32_t hash = ShortValueHash(text);
-    TShortSlot& shortSlot = FShort[hash % kShortSlots];
-    // The hash first: most values differ from the slot's, and its block is rarely in the cache.
-    if (shortSlot.Block &&
-        (shortSlot.Hash != hash || TDomValueString::ViewOf(shortSlot.Block) != text)) {
-      shortSlot.Block = 0; // the slot goes to the newer value; blocks that nodes hold stay
+    TDomRef& block = fill == u' ' ? FSpaces[text.size()] : FTabs[text.size()];
+    if (!block) {
+      // One block for each length, which stays as long as the arena: no holders to count.
+      block = TDomValueString::NewSharedBlock(*this, text, true);
     }
-    shortSlot.Hash = hash;
-    slot = &shortSlot.Block;
-  } else {
+    return block;
+  }
+  if (text.size() > kShortShared) {
     return 0;
   }
-  if (!*slot) {
-    *slot = TDomValueString::NewSharedBlock(*this, text);
+  const uint32_t hash = ShortValueHash(text);
+  TShortSlot& slot = FShort[hash % kShortSlots];
+  // The hash first: most values differ from the slot's, and its block is rarely in the cache.
+  if (slot.Block && (slot.Hash != hash || TDomValueString::ViewOf(slot.Block) != text)) {
+    // The slot goes to the newer value; values that hold the older one keep it.
+    TDomValueString::DropShared(*this, slot.Block);
+    slot.Block = 0;
   }
-  return *slot;
+  slot.Hash = hash;
+  if (!slot.Block) {
+    slot.Block = TDomValueString::NewSharedBlock(*this, text, false);
+  }
+  TDomValueString::HoldShared(slot.Block); // for the value that takes it
+  return slot.Block;
 }
 
 TDomRareParts* TDomArena::FindRare(const void* node) const {
@@ -457,6 +469,7 @@ void TDomArena::ResetMemory(char* keepUpTo) noexcept {
     region.GiveSpan(FDataSpans[i].Start, FDataSpans[i].Size);
   }
   FDataSpans.resize(keptSpans);
+  FDataInUse = keepUpTo ? static_cast<size_t>(keepUpTo - FDataSpans[0].Start) : 0;
   if (keepUpTo) {
     FDataBump = keepUpTo;
     FDataEnd = FDataSpans[0].Start + FDataSpans[0].Size;

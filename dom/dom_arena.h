@@ -91,9 +91,10 @@ public:
   // -- Data: values, names, the document itself; blocks of any size, 8-aligned.
   void* AllocateData(size_t size);
   void FreeData(void* block, size_t size) noexcept;
-  // The shared, read-only block of text (units in the layout of dom/value_string.h), or 0
-  // when text is not one of those the arena shares: a line break and its indentation, and
-  // short values, of which documents repeat a few very often.
+  // The shared, read-only block of text (units in the layout of dom/value_string.h), held
+  // once more for the value that takes it; or 0 when text is not one of those the arena
+  // shares: a line break and its indentation, and short values, of which documents repeat a
+  // few very often.
   TDomRef SharedValue(std::u16string_view text);
 
   TDomNameTable& Names() { return *FNames; }
@@ -136,6 +137,8 @@ public:
   // The bytes of them that were ever handed out: what the arena has touched (the rest of a
   // span is never written, and the system gives it no memory).
   size_t TouchedBytes() const;
+  // The bytes of data blocks handed out and not given back: values, names, the document.
+  size_t DataBytesInUse() const { return FDataInUse; }
 
 private:
   TDomArena();
@@ -186,6 +189,7 @@ private:
   char* FDataEnd = nullptr;
   size_t FNextDataSpan = TDomRegion::kGranule;
   void* FDataFree[kDataClasses] = {};
+  size_t FDataInUse = 0;
   std::vector<TSpan> FDataSpans;
   std::unordered_map<char*, size_t> FLargeBlocks; // data blocks with spans of their own
 

@@ -17,23 +17,41 @@ static_assert(TDomValueString::kMaxUnits % kUnitsPerStep == 0);
 
 } // namespace
 
-TDomRef TDomValueString::NewSharedBlock(TDomArena& arena, std::u16string_view text) {
+TDomRef TDomValueString::NewSharedBlock(TDomArena& arena, std::u16string_view text, bool pinned) {
   auto* block = static_cast<TBlock*>(arena.AllocateData(BlockBytes(text.size())));
   block->Size = static_cast<uint32_t>(text.size());
-  block->Capacity = 0;
+  block->Capacity = pinned ? kPinned : kShared + kHolder;
   std::copy(text.begin(), text.end(), reinterpret_cast<char16_t*>(block + 1));
   return TDomRegion::RefOf(block);
 }
 
+void TDomValueString::HoldShared(TDomRef ref) noexcept {
+  TBlock* block = BlockAt(ref);
+  if (block->Capacity != kPinned) {
+    block->Capacity += kHolder;
+  }
+}
+
+void TDomValueString::DropShared(TDomArena& arena, TDomRef ref) noexcept {
+  TBlock* block = BlockAt(ref);
+  if (block->Capacity == kPinned) {
+    return;
+  }
+  block->Capacity -= kHolder;
+  if (block->Capacity == kShared) {
+    arena.FreeData(block, BlockBytes(block->Size));
+  }
+}
+
 void TDomValueString::assign(std::u16string_view text) {
   TBlock* block = BlockAt(FBlock);
-  if (!block || block->Capacity == 0 || text.size() > block->Capacity) {
+  if (!block || IsShared(block) || text.size() > block->Capacity) {
     if (text.empty()) {
       release();
       return;
     }
     if (const TDomRef shared = FArena.SharedValue(text)) {
-      release();
+      release(); // after the new hold: the old block may be the same
       FBlock = shared;
       return;
     }
@@ -52,8 +70,8 @@ void TDomValueString::append(std::u16string_view text) {
   }
   TBlock* block = BlockAt(FBlock);
   const size_t size = (block ? block->Size : 0) + text.size();
-  if (!block || size > block->Capacity) {
-    Reallocate(GrownCapacity(size, block ? block->Capacity : 0), view(), text);
+  if (!block || IsShared(block) || size > block->Capacity) {
+    Reallocate(GrownCapacity(size, block && !IsShared(block) ? block->Capacity : 0), view(), text);
     return;
   }
   std::memmove(reinterpret_cast<char16_t*>(block + 1) + block->Size, text.data(),
@@ -66,6 +84,7 @@ size_t TDomValueString::GrownCapacity(size_t needed, size_t capacity) {
 }
 
 void TDomValueString::Reallocate(size_t units, std::u16string_view head, std::u16string_view tail) {
+  static_assert(kUnitsPerStep % kHolder == 0, "a block's own room never reads as shared");
   if (units > kMaxUnits) {
     throw std::bad_alloc();
   }
@@ -81,8 +100,12 @@ void TDomValueString::Reallocate(size_t units, std::u16string_view head, std::u1
 }
 
 void TDomValueString::release() noexcept {
-  if (TBlock* block = BlockAt(FBlock); block && block->Capacity != 0) {
-    FArena.FreeData(block, BlockBytes(block->Capacity));
+  if (TBlock* block = BlockAt(FBlock)) {
+    if (IsShared(block)) {
+      DropShared(FArena, FBlock);
+    } else {
+      FArena.FreeData(block, BlockBytes(block->Capacity));
+    }
   }
   FBlock = 0;
 }

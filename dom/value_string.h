@@ -7,7 +7,9 @@
 // A block holds its length and its room before the units. Values that documents repeat very
 // often (a line break and the indentation after it, half the texts of a document laid out for
 // reading, and short values) share one read-only block of the arena; such a block has no
-// room, and any change moves the value to a block of its own.
+// room, and any change moves the value to a block of its own. A shared block counts its
+// holders (the values and the arena's slot that take it) in place of its room, and the last
+// to let go frees it: a value changed again and again leaves no blocks behind.
 
 #include <cstdint>
 #include <string_view>
@@ -41,8 +43,12 @@ public:
     const auto* header = TDomRegion::At<const TBlock>(block);
     return {reinterpret_cast<const char16_t*>(header + 1), header->Size};
   }
-  // A read-only block of text, shared by the values that take it.
-  static TDomRef NewSharedBlock(TDomArena& arena, std::u16string_view text);
+  // A read-only block of text, shared by the values that take it: held once, by the arena's
+  // slot that finds it, or (pinned) kept as long as the arena.
+  static TDomRef NewSharedBlock(TDomArena& arena, std::u16string_view text, bool pinned);
+  // One more holder of a shared block; one fewer (the last one frees the block).
+  static void HoldShared(TDomRef block) noexcept;
+  static void DropShared(TDomArena& arena, TDomRef block) noexcept;
 
   // The most code units a value holds.
   static constexpr size_t kMaxUnits = 0xFFFFFFFCu;
@@ -54,8 +60,16 @@ public:
 private:
   struct TBlock {
     uint32_t Size;
-    uint32_t Capacity; // 0: shared, read-only
+    // A block of its own: its room, a whole number of steps of four units. A shared block:
+    // kShared plus kHolder for each holder, so never such a number.
+    uint32_t Capacity;
   };
+  static constexpr uint32_t kShared = 1;
+  static constexpr uint32_t kHolder = 4;
+  // A block pinned for the arena's life: made so, or held so often (2^30 times, beyond what
+  // memory can hold) that the count stops.
+  static constexpr uint32_t kPinned = 0xFFFFFFFDu;
+  static bool IsShared(const TBlock* block) { return (block->Capacity & (kHolder - 1)) != 0; }
   static TBlock* BlockAt(TDomRef block) { return TDomRegion::At<TBlock>(block); }
   static size_t BlockBytes(size_t capacity) { return sizeof(TBlock) + capacity * sizeof(char16_t); }
   // Moves to a new block of room for at least units code units, holding head and then tail

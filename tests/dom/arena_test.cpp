@@ -101,6 +101,35 @@ TEST(DocumentStore, FreeingADocumentGivesItsMemoryBack) {
   EXPECT_EQ(SpanBytes(), spans);
 }
 
+// Short values are shared among the nodes that take them; values that come and go, by
+// changes or with their nodes, must not leave their blocks behind in a living document.
+TEST(DocumentStore, ValuesThatComeAndGoLeaveNoBlocksBehind) {
+  TDocuments documents;
+  auto* document = documents.Add(new TDomDocument);
+  Fill(document, 10);
+  TDomNode* root = document->documentElement();
+  auto* text = new TDomText(document, u"first");
+  root->appendChild(text);
+  const size_t before = document->arena()->DataBytesInUse();
+  constexpr int kRounds = 100000;
+  const auto value = [](int i) { return u"value " + NarrowToWide(std::to_string(i)); };
+  for (int i = 0; i < kRounds; ++i) {
+    text->setNodeValue(value(i));
+  }
+  for (int i = 0; i < kRounds; ++i) {
+    text->setNodeValue(u"");
+    text->setNodeValue(value(i));
+  }
+  for (int i = 0; i < kRounds; ++i) {
+    root->appendChild(new TDomText(document, value(i)));
+    root->removeChild(root->lastChild())->Free();
+  }
+  // Each round would leave a block of 24 bytes or more if the blocks stayed; the arena's
+  // slots may keep a few.
+  EXPECT_LT(document->arena()->DataBytesInUse(), before + 256 * 1024);
+  EXPECT_EQ(text->nodeValue(), value(kRounds - 1));
+}
+
 TEST(DocumentStore, ANodeMadeRightAfterAnotherDocumentsNodeIsStillItsOwn) {
   const size_t spans = SpanBytes();
   {
