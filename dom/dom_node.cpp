@@ -217,10 +217,10 @@ WideString TDomNode::language() const {
 }
 
 WideString TDomNode::lookupNamespaceURI(const WideString& prefix) const {
-  if (prefix == u"xml") {
+  if (prefix == kXmlPrefix) {
     return XmlNamespaceURI;
   }
-  if (prefix == u"xmlns") {
+  if (prefix == kXmlnsName) {
     return XmlnsNamespaceURI;
   }
   return WideString();

@@ -116,9 +116,9 @@ void CheckNewPrefix(const TDomNode& node, const WideString& prefix, bool attribu
     throw ENo_Modification_Allowed_Err(dom_messages::kNoModificationAllowed);
   }
   if (!conformsToNCName(prefix) || node.namespaceURI().empty() ||
-      (prefix == u"xml" && node.namespaceURI() != XmlNamespaceURI) ||
-      (attribute && ((prefix == u"xmlns" && node.namespaceURI() != XmlnsNamespaceURI) ||
-                     node.nodeName() == u"xmlns"))) {
+      (prefix == kXmlPrefix && node.namespaceURI() != XmlNamespaceURI) ||
+      (attribute && ((prefix == kXmlnsName && node.namespaceURI() != XmlnsNamespaceURI) ||
+                     node.nodeName() == kXmlnsName))) {
     throw ENamespace_Err(dom_messages::kNamespace);
   }
 }
@@ -141,13 +141,9 @@ TDomAttr::TDomAttr(TDomCustomDocument* document, bool specified, std::u16string_
   setKind(nkAttribute);
   SetFlag(kSpecified, specified);
   SetName(CheckedPlainName(document, name));
-  if (name == kXmlnsName) {
-    setDeclKind(ndDefault);
-  } else if (name.starts_with(u"xmlns:") && conformsToNCName(name.substr(6))) {
-    setDeclKind(ndPrefixed);
-  } else {
-    setDeclKind(ndNone);
-  }
+  setDeclKind(conformsToDefaultAttName(name)    ? ndDefault
+              : conformsToPrefixedAttName(name) ? ndPrefixed
+                                                : ndNone);
 }
 
 TDomAttr::TDomAttr(TDomDocumentNS* document, bool specified, std::u16string_view qualifiedName,

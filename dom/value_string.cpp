@@ -70,8 +70,9 @@ void TDomValueString::append(std::u16string_view text) {
   }
   TBlock* block = BlockAt(FBlock);
   const size_t size = (block ? block->Size : 0) + text.size();
-  if (!block || IsShared(block) || size > block->Capacity) {
-    Reallocate(GrownCapacity(size, block && !IsShared(block) ? block->Capacity : 0), view(), text);
+  const size_t room = block && !IsShared(block) ? block->Capacity : 0;
+  if (size > room) {
+    Reallocate(GrownCapacity(size, room), view(), text);
     return;
   }
   std::memmove(reinterpret_cast<char16_t*>(block + 1) + block->Size, text.data(),

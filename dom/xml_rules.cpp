@@ -1,6 +1,7 @@
 #include "dom/xml_rules.h"
 
 #include "dom/dom_exceptions.h"
+#include "dom/dom_types.h"
 #include "runtime/format.h"
 
 namespace velmora {
@@ -227,7 +228,7 @@ bool conformsToLocalPart(std::u16string_view s) {
 }
 
 bool conformsToDefaultAttName(std::u16string_view s) {
-  return s == u"xmlns";
+  return s == kXmlnsName;
 }
 
 bool conformsToPrefixedAttName(std::u16string_view s) {

@@ -14,9 +14,9 @@ TDomXPathNamespace::TDomXPathNamespace(TCustomOwnedObject* owner, std::u16string
   if (!prefix.empty() && !conformsToNCName(prefix)) {
     throw EInvalid_Character_Err(dom_messages::kInvalidCharacter);
   }
-  if ((prefix == u"xmlns" && namespaceURI != XmlnsNamespaceURI) ||
+  if ((prefix == kXmlnsName && namespaceURI != XmlnsNamespaceURI) ||
       (namespaceURI.empty() && !prefix.empty()) ||
-      (prefix == u"xml" && namespaceURI != XmlNamespaceURI)) {
+      (prefix == kXmlPrefix && namespaceURI != XmlNamespaceURI)) {
     throw ENamespace_Err(dom_messages::kNamespace);
   }
   FNamespaceURI = namespaceURI;

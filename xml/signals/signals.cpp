@@ -376,7 +376,7 @@ std::unique_ptr<TXmlSignal> TXmlDoctypeSignal::CloneSignal(TXmlCustomReader* ori
 // Prefix mappings.
 
 void TXmlStartPrefixMappingSignal::TestWellformedness(TSignalFault& fault) const {
-  if ((MappedPrefix == u"xmlns" && MappedUri != XmlnsNamespaceURI) ||
+  if ((MappedPrefix == kXmlnsName && MappedUri != XmlnsNamespaceURI) ||
       (!MappedPrefix.empty() && !conformsToNCName(MappedPrefix))) {
     fault.Set(ekInvalidPrefix, MappedPrefix);
   } else if (!isUriReference(MappedUri)) {
