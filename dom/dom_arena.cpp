@@ -10,6 +10,7 @@
 #include "dom/name_table.h"
 #include "dom/rare_parts.h"
 #include "dom/value_string.h"
+#include "platform/page_memory.h"
 
 namespace velmora {
 
@@ -133,6 +134,11 @@ void* TDomArena::NewGranule(TSlab& slab, size_t size) {
   }
   char* granule = slab.SpanNext;
   slab.SpanNext += TDomRegion::kGranule;
+  if (slab.Granule) {
+    // Not the first granule of its size: the document grows, and the granule's pages come
+    // in one call rather than a fault each.
+    PrepareAddresses(granule, TDomRegion::kGranule);
+  }
   auto* header = reinterpret_cast<TGranuleHeader*>(granule);
   header->Document = FDocument;
   header->Arena = this;
@@ -188,6 +194,8 @@ void TDomArena::NewDataSpan(size_t atLeast) {
   PoisonMemory(span, size);
   FDataBump = span;
   FDataEnd = span + size;
+  // The first span's pages come as they are touched: a small document takes what it uses.
+  FDataReady = FDataSpans.size() == 1 ? FDataEnd : span;
   FNextDataSpan = std::min(FNextDataSpan * 2, kLargestSpan);
 }
 
@@ -220,9 +228,20 @@ void* TDomArena::AllocateData(size_t size) {
   }
   void* block = FDataBump;
   FDataBump += blockSize;
+  if (FDataBump > FDataReady) {
+    PrepareData();
+  }
   UnpoisonMemory(block, blockSize);
   FDataInUse += blockSize;
   return block;
+}
+
+void TDomArena::PrepareData() noexcept {
+  constexpr uintptr_t kStep = TDomRegion::kGranule;
+  const uintptr_t next = (reinterpret_cast<uintptr_t>(FDataBump) + kStep - 1) / kStep * kStep;
+  char* const to = std::min(reinterpret_cast<char*>(next), FDataEnd);
+  PrepareAddresses(FDataReady, static_cast<size_t>(to - FDataReady));
+  FDataReady = to;
 }
 
 void TDomArena::FreeData(void* block, size_t size) noexcept {
@@ -473,9 +492,10 @@ void TDomArena::ResetMemory(char* keepUpTo) noexcept {
   if (keepUpTo) {
     FDataBump = keepUpTo;
     FDataEnd = FDataSpans[0].Start + FDataSpans[0].Size;
+    FDataReady = FDataEnd;
     PoisonMemory(FDataBump, static_cast<size_t>(FDataEnd - FDataBump));
   } else {
-    FDataBump = FDataEnd = nullptr;
+    FDataBump = FDataEnd = FDataReady = nullptr;
   }
   FNextDataSpan = TDomRegion::kGranule * 2;
 }

@@ -175,6 +175,8 @@ private:
   void EndOwnNodes(TDomNode* document) noexcept;
   char* TakeSpan(size_t size);
   void NewDataSpan(size_t atLeast);
+  // The pages of the data span up to the granule the bump is in are made present.
+  void PrepareData() noexcept;
   void ReleaseMemory() noexcept;
   // Forgets all nodes and data; keepUpTo: the data of the first span before it stays.
   void ResetMemory(char* keepUpTo) noexcept;
@@ -187,6 +189,7 @@ private:
   char* FDataBump = nullptr;
   char* FDocumentDataEnd = nullptr;
   char* FDataEnd = nullptr;
+  char* FDataReady = nullptr; // the span's pages are present up to here
   size_t FNextDataSpan = TDomRegion::kGranule;
   void* FDataFree[kDataClasses] = {};
   size_t FDataInUse = 0;

@@ -21,6 +21,10 @@ void* ReserveAddresses(size_t size) noexcept;
 // Makes [memory, memory + size) of a reserved range usable; its pages read as zero until
 // written, and are made when first touched. False when the system has no memory to promise.
 bool CommitAddresses(void* memory, size_t size) noexcept;
+// Makes the pages of [memory, memory + size), committed, present at once: one call to the
+// system instead of a fault for each page on first touch. Only a hint: where the system
+// cannot, the pages come as they are touched.
+void PrepareAddresses(void* memory, size_t size) noexcept;
 // Gives the memory behind [memory, memory + size) back to the system; the addresses stay
 // reserved, and read as zero when committed again.
 void DecommitAddresses(void* memory, size_t size) noexcept;

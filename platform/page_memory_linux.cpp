@@ -32,6 +32,14 @@ bool CommitAddresses(void* memory, size_t size) noexcept {
   return ::mprotect(memory, size, PROT_READ | PROT_WRITE) == 0;
 }
 
+void PrepareAddresses(void* memory, size_t size) noexcept {
+#if defined(MADV_POPULATE_WRITE)
+  ::madvise(memory, size, MADV_POPULATE_WRITE); // Linux 5.14 on; before, it fails harmlessly
+#else
+  ::madvise(memory, size, 23);
+#endif
+}
+
 void DecommitAddresses(void* memory, size_t size) noexcept {
   // The pages go first; taking the access away then drops the commitment as well.
   ::madvise(memory, size, MADV_DONTNEED);

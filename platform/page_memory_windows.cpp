@@ -34,6 +34,11 @@ bool CommitAddresses(void* memory, size_t size) noexcept {
   return ::VirtualAlloc(memory, size, MEM_COMMIT, PAGE_READWRITE) != nullptr;
 }
 
+void PrepareAddresses(void*, size_t) noexcept {
+  // Committed pages come as they are touched; the system has no call that makes private
+  // ones present.
+}
+
 void DecommitAddresses(void* memory, size_t size) noexcept {
   ::VirtualFree(memory, size, MEM_DECOMMIT);
 }
