@@ -31,11 +31,16 @@ elseif(VELMORA_PROFILE_GUIDED)
   include(ExternalProject)
   set(training "${CMAKE_BINARY_DIR}/profile-training")
   set(VELMORA_PROFILE_DIR "${training}/counts")
+  # The training tree compiles as this one does, so that its counts fit these objects.
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
   ExternalProject_Add(profile-training
     SOURCE_DIR "${PROJECT_SOURCE_DIR}"
     BINARY_DIR "${training}"
     PREFIX "${training}/steps"
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE} -DVELMORA_PROFILE_GUIDED=OFF
+               "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}"
+               "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}"
+               "-DCMAKE_CXX_FLAGS_${config}=${CMAKE_CXX_FLAGS_${config}}"
                "-DVELMORA_PROFILE_COUNTS=${VELMORA_PROFILE_DIR}"
                -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_BENCHMARKS=OFF
     BUILD_COMMAND ${CMAKE_COMMAND} --build "${training}" --target velmora-convert velmora-xml

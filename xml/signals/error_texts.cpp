@@ -217,7 +217,8 @@ NarrowString Shown(const WideString& text, size_t longest = kLongestSnippet) {
   WideString shown;
   for (char16_t c : std::u16string_view(text).substr(0, longest)) {
     if (c < 0x20) {
-      shown += u"\\x";
+      shown.push_back(u'\\');
+      shown.push_back(u'x');
       shown += u"0123456789abcdef"[c >> 4];
       shown += u"0123456789abcdef"[c & 15];
     } else {
