@@ -31,7 +31,8 @@ elseif(VELMORA_PROFILE_GUIDED)
   include(ExternalProject)
   set(training "${CMAKE_BINARY_DIR}/profile-training")
   set(VELMORA_PROFILE_DIR "${training}/counts")
-  # The training tree compiles as this one does, so that its counts fit these objects.
+  # The training tree compiles as this one does (link-time optimisation included: its counts
+  # then fit the inlining of these objects best).
   string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
   ExternalProject_Add(profile-training
     SOURCE_DIR "${PROJECT_SOURCE_DIR}"
