@@ -77,6 +77,9 @@ TVariant TvxDomImplementation::JoinedValue(TDomDocumentXPath* document, TDomNode
   if (length <= 0) {
     return TVariant();
   }
+  if (length == 1) {
+    return TVariant(NodeText(query.ResultNode(0))); // nothing to join: most queries
+  }
   std::vector<NarrowString> texts;
   texts.reserve(static_cast<size_t>(length));
   for (int i = 0; i < length; ++i) {

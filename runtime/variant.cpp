@@ -1,10 +1,16 @@
 #include "runtime/variant.h"
 
+#include <utility>
+
 #include "runtime/numbers.h"
 
 namespace velmora {
 
-NarrowString TVariant::AsString() const {
+NarrowString TVariant::AsString() && {
+  return FKind == vkString ? std::move(FString) : static_cast<const TVariant&>(*this).AsString();
+}
+
+NarrowString TVariant::AsString() const& {
   switch (FKind) {
   case vkString:
     return FString;

@@ -23,7 +23,9 @@ public:
 
   // The value as text: "" when empty, the string itself, a number in general format with
   // 15 significant digits, "True" or "False".
-  NarrowString AsString() const;
+  NarrowString AsString() const&;
+  // The same, taking the string of a variant about to go instead of copying it.
+  NarrowString AsString() &&;
   // The number of a number variant, 1 or 0 for a Boolean, 0 otherwise.
   double AsNumber() const;
 
