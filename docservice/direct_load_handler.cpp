@@ -142,12 +142,14 @@ void TXmlDirectLoadHandler::Restart() {
 }
 
 void TXmlDirectLoadHandler::ProcessSignal(TXmlSignal& signal) {
+  // Every signal of a load comes through here: the common kinds take a short path, and
+  // what needs room on the stack (the signals of a pending element, the rest) is out of line.
   const TXmlSignalKind kind = signal.Kind();
-  if (kind == skAttribute && FElementPending) {
-    AddAttribute(static_cast<const TXmlAttributeSignal&>(signal));
-    return;
-  }
   if (FElementPending) {
+    if (kind == skAttribute) {
+      AddAttribute(static_cast<const TXmlAttributeSignal&>(signal));
+      return;
+    }
     SendPendingElement(signal);
   }
   // Nodes of the document earn the expansion its allowance; nodes it made itself do not.
@@ -155,6 +157,26 @@ void TXmlDirectLoadHandler::ProcessSignal(TXmlSignal& signal) {
     FExpansion->GrantNode();
   }
   switch (kind) {
+  case skStartElement:
+    StartElement(static_cast<const TXmlStartElementSignal&>(signal));
+    return;
+  case skEndElement:
+    EndElement(signal);
+    return;
+  case skPCData:
+  case skCData:
+  case skComment:
+  case skProcessingInstruction:
+    PassOn(signal);
+    return;
+  default:
+    ProcessOtherSignal(signal);
+    return;
+  }
+}
+
+void TXmlDirectLoadHandler::ProcessOtherSignal(TXmlSignal& signal) {
+  switch (signal.Kind()) {
   case skStartDocument: {
     const auto& start = static_cast<const TXmlStartDocumentSignal&>(signal);
     FStandalone = start.DeclaredStandalone;
@@ -174,12 +196,6 @@ void TXmlDirectLoadHandler::ProcessSignal(TXmlSignal& signal) {
       throw EParserException(dom_messages::kParserError);
     }
     PassOn(signal);
-    return;
-  case skStartElement:
-    StartElement(static_cast<const TXmlStartElementSignal&>(signal));
-    return;
-  case skEndElement:
-    EndElement(signal);
     return;
   case skDoctype:
     ReadDoctype(static_cast<const TXmlDoctypeSignal&>(signal));

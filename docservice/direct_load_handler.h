@@ -56,11 +56,14 @@ private:
   };
 
   void Restart();
+  // The signals that come once a document or seldom: its start and end, its type
+  // declaration, references.
+  [[gnu::noinline]] void ProcessOtherSignal(TXmlSignal& signal);
   void ReadDoctype(const TXmlDoctypeSignal& signal);
   void StartElement(const TXmlStartElementSignal& signal);
   void AddAttribute(const TXmlAttributeSignal& signal);
   // Sends the waiting element: its prefix mappings, its start, its attributes.
-  void SendPendingElement(TXmlSignal& next);
+  [[gnu::noinline]] void SendPendingElement(TXmlSignal& next);
   void EndElement(TXmlSignal& signal);
   // The content of the reference in its place, or nothing when it cannot be expanded.
   void ReplaceReference(const TXmlEntityRefSignal& signal);

@@ -195,6 +195,37 @@ void TXmlDomBuilder::AddDoctype(const TXmlDoctypeSignal& signal) {
 }
 
 void TXmlDomBuilder::ProcessSignal(TXmlSignal& signal) {
+  // The signals of every node take a short path; the rest is out of line.
+  if (FReferenceNode) {
+    switch (signal.Kind()) {
+    case skPCData: {
+      const auto& text = static_cast<TXmlPCDATASignal&>(signal);
+      if (FReferenceNode->nodeType() != nkDocument) {
+        AppendText(text.IsCharRef, text.Text);
+      }
+      return;
+    }
+    case skAttribute:
+      AddAttribute(static_cast<TXmlAttributeSignal&>(signal));
+      return;
+    case skStartElement:
+      FlushText();
+      StartElement(static_cast<TXmlStartElementSignal&>(signal));
+      return;
+    case skEndElement:
+      FlushText();
+      if (TDomNode* parent = FReferenceNode->parentNode()) {
+        FReferenceNode = parent;
+      }
+      return;
+    default:
+      break;
+    }
+  }
+  ProcessOtherSignal(signal);
+}
+
+void TXmlDomBuilder::ProcessOtherSignal(TXmlSignal& signal) {
   const TXmlSignalKind kind = signal.Kind();
   if (!FReferenceNode) {
     switch (kind) {
@@ -216,13 +247,6 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal& signal) {
     }
   }
   switch (kind) {
-  case skPCData: {
-    const auto& text = static_cast<TXmlPCDATASignal&>(signal);
-    if (FReferenceNode->nodeType() != nkDocument) {
-      AppendText(text.IsCharRef, text.Text);
-    }
-    return;
-  }
   case skEntityRef: {
     const std::u16string_view name = static_cast<TXmlEntityRefSignal&>(signal).RefName;
     const char16_t predefined = predefinedEntityChar(name);
@@ -246,9 +270,6 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal& signal) {
     FReferenceNode->appendChild(section);
     return;
   }
-  case skAttribute:
-    AddAttribute(static_cast<TXmlAttributeSignal&>(signal));
-    return;
   default:
     break;
   }
@@ -260,14 +281,6 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal& signal) {
   case skStartDocumentFragment:
   case skAborted:
     Reset();
-    return;
-  case skStartElement:
-    StartElement(static_cast<TXmlStartElementSignal&>(signal));
-    return;
-  case skEndElement:
-    if (TDomNode* parent = FReferenceNode->parentNode()) {
-      FReferenceNode = parent;
-    }
     return;
   case skComment: {
     if (!FKeepComments) {

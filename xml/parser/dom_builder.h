@@ -52,10 +52,12 @@ public:
 private:
   // Text is collected and placed as one node when the next other signal comes.
   void FlushText();
+  // Every signal but those of elements, attributes and text.
+  [[gnu::noinline]] void ProcessOtherSignal(TXmlSignal& signal);
   // Appends node to the reference node; a node that cannot be appended is freed.
   void AppendNew(TDomNode* node);
-  void StartElement(const TXmlStartElementSignal& signal);
-  void AddAttribute(const TXmlAttributeSignal& signal);
+  [[gnu::noinline]] void StartElement(const TXmlStartElementSignal& signal);
+  [[gnu::noinline]] void AddAttribute(const TXmlAttributeSignal& signal);
   void AddDoctype(const TXmlDoctypeSignal& signal);
   void StartDocument(const TXmlStartDocumentSignal& signal);
   // The namespace the innermost mapping gives prefix, or empty.
