@@ -522,6 +522,14 @@ void TDomCustomDocument::doNodeClearing(TDomNode* node) {
 }
 
 void TDomCustomDocument::doNodeInserted(TDomNode* node) {
+  if (!OnNodeInserted) {
+    // The common case, every node of a load: only the implementation hears.
+    FModified = true;
+    if (FImplementation) {
+      FImplementation->doNodeInserted(node);
+    }
+    return;
+  }
   Notify(
       [&] {
         if (OnNodeInserted)

@@ -68,7 +68,7 @@ void TXmlDomBuilder::FlushText() {
   const std::u16string_view text = FText.view();
   // Text that follows a text node already there joins it (never a CDATA section).
   auto* last = static_cast<TDomNode*>(FReferenceNode->lastTreeChild());
-  if (last && last->nodeType() == nkText) {
+  if (last && last->kind() == nkText) {
     auto* textNode = static_cast<TDomText*>(last);
     textNode->appendData(text);
     if (FTextFromCharRef) {
@@ -117,7 +117,7 @@ void TXmlDomBuilder::PopMapping() {
 
 void TXmlDomBuilder::StartDocument(const TXmlStartDocumentSignal& signal) {
   Reset();
-  if (FReferenceNode->nodeType() != nkDocument) {
+  if (FReferenceNode->kind() != nkDocument) {
     return;
   }
   FDocument->setInputEncoding(WideString(signal.ActualEncoding));
@@ -200,7 +200,7 @@ void TXmlDomBuilder::ProcessSignal(TXmlSignal& signal) {
     switch (signal.Kind()) {
     case skPCData: {
       const auto& text = static_cast<TXmlPCDATASignal&>(signal);
-      if (FReferenceNode->nodeType() != nkDocument) {
+      if (FReferenceNode->kind() != nkDocument) {
         AppendText(text.IsCharRef, text.Text);
       }
       return;
