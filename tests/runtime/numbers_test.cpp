@@ -92,6 +92,10 @@ TEST(Variant, ReadsAsTextByKind) {
   EXPECT_EQ(TVariant("1"), TVariant("1"));
   EXPECT_FALSE(TVariant("1") == TVariant(1));
   EXPECT_FALSE(TVariant() == TVariant(""));
+  // A variant that stays gives copies; only one about to go gives its string up.
+  const TVariant kept("abc");
+  EXPECT_EQ(kept.AsString(), "abc");
+  EXPECT_EQ(kept.AsString(), "abc");
 }
 
 } // namespace
