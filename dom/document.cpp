@@ -459,17 +459,20 @@ bool TDomCustomDocument::isWhitespaceInElementContent(const TDomText*) const {
 
 void TDomCustomDocument::dropIds(const TDomElement*) {}
 
-template <class TOwnEvent>
-void TDomCustomDocument::Notify(TOwnEvent ownEvent, void (TDomImplementation::*forward)(TDomNode*),
-                                TDomNode* node, int iteratorChange) {
+void TDomCustomDocument::Notify(const TDomNotifyNodeEvent& own,
+                                void (TDomImplementation::*forward)(TDomNode*), TDomNode* node,
+                                int iteratorChange) {
   FModified = true;
   // The implementation and the iterators hear of the change even when the document's own
-  // handler fails; that failure then goes on to the caller.
+  // handler fails; that failure then goes on to the caller. Nearly always (every node of a
+  // load) there is no handler, and no guard to set up.
   std::exception_ptr ownFailure;
-  try {
-    ownEvent();
-  } catch (...) {
-    ownFailure = std::current_exception();
+  if (own) {
+    try {
+      own(this, node);
+    } catch (...) {
+      ownFailure = std::current_exception();
+    }
   }
   if (FImplementation) {
     (FImplementation->*forward)(node);
@@ -504,47 +507,19 @@ void TDomCustomDocument::doAttrModified(TDomNode* modifiedNode, TDomAttrChange c
 }
 
 void TDomCustomDocument::doCharacterDataModified(TDomNode* node) {
-  Notify(
-      [&] {
-        if (OnCharacterDataModified)
-          OnCharacterDataModified(this, node);
-      },
-      &TDomImplementation::doCharacterDataModified, node, -1);
+  Notify(OnCharacterDataModified, &TDomImplementation::doCharacterDataModified, node, -1);
 }
 
 void TDomCustomDocument::doNodeClearing(TDomNode* node) {
-  Notify(
-      [&] {
-        if (OnNodeClearing)
-          OnNodeClearing(this, node);
-      },
-      &TDomImplementation::doNodeClearing, node, 0);
+  Notify(OnNodeClearing, &TDomImplementation::doNodeClearing, node, 0);
 }
 
 void TDomCustomDocument::doNodeInserted(TDomNode* node) {
-  if (!OnNodeInserted) {
-    // The common case, every node of a load: only the implementation hears.
-    FModified = true;
-    if (FImplementation) {
-      FImplementation->doNodeInserted(node);
-    }
-    return;
-  }
-  Notify(
-      [&] {
-        if (OnNodeInserted)
-          OnNodeInserted(this, node);
-      },
-      &TDomImplementation::doNodeInserted, node, -1);
+  Notify(OnNodeInserted, &TDomImplementation::doNodeInserted, node, -1);
 }
 
 void TDomCustomDocument::doNodeRemoving(TDomNode* node) {
-  Notify(
-      [&] {
-        if (OnNodeRemoving)
-          OnNodeRemoving(this, node);
-      },
-      &TDomImplementation::doNodeRemoving, node, 1);
+  Notify(OnNodeRemoving, &TDomImplementation::doNodeRemoving, node, 1);
 }
 
 void TDomCustomDocument::ClearContents(TFirstFailure& failures) noexcept {

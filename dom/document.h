@@ -159,9 +159,10 @@ private:
   void SweepNodes(TFirstFailure& failures) noexcept;
   TDomArena* Arena() const;
 
-  template <class TOwnEvent>
-  void Notify(TOwnEvent ownEvent, void (TDomImplementation::*forward)(TDomNode*), TDomNode* node,
-              int iteratorChange);
+  // Tells the document's own handler (when one is set), the implementation and, for
+  // iteratorChange 0 or 1 (a removal), the iterators of a change at node.
+  void Notify(const TDomNotifyNodeEvent& own, void (TDomImplementation::*forward)(TDomNode*),
+              TDomNode* node, int iteratorChange);
   void CheckTraversalRoot(TDomNode* root) const;
   // The index of the first child of kind, or -1.
   int ChildIndexOf(TDomNodeType kind) const;

@@ -135,7 +135,8 @@ public:
   // The bytes of spans the arena holds.
   size_t SpanBytes() const;
   // The bytes of them that were ever handed out: what the arena has touched (the rest of a
-  // span is never written, and the system gives it no memory).
+  // span is never written, and the system gives it no memory, but for the rest of a 64 KB
+  // granule that a growing document had made present ahead).
   size_t TouchedBytes() const;
   // The bytes of data blocks handed out and not given back: values, names, the document.
   size_t DataBytesInUse() const { return FDataInUse; }
