@@ -136,20 +136,73 @@ void TXmlDirectLoadHandler::Restart() {
   FFailed = false;
   FReplacing = nullptr;
   FElementPending = false;
+  FAttributesPassing = false;
+  FDoctypeRead = false;
   FPrefixText.clear();
   FMappedPrefixes.clear();
   FMappingCounts.clear();
 }
 
 void TXmlDirectLoadHandler::ProcessSignal(TXmlSignal& signal) {
-  // Every signal of a load comes through here: the common kinds take a short path, and
-  // what needs room on the stack (the signals of a pending element, the rest) is out of line.
-  const TXmlSignalKind kind = signal.Kind();
-  if (FElementPending) {
-    if (kind == skAttribute) {
-      AddAttribute(static_cast<const TXmlAttributeSignal&>(signal));
+  // Every signal of a load comes through here. Without a type declaration most of them pass
+  // as they are: this path reads a few fields and needs no frame; the rest is out of line.
+  if (!FElementPending && !FDoctypeRead) {
+    switch (signal.Kind()) {
+    case skPCData:
+    case skCData:
+    case skComment:
+    case skProcessingInstruction:
+      FAttributesPassing = false;
+      PassOn(signal);
       return;
+    case skAttribute:
+      if (FAttributesPassing &&
+          !NeedsExpansion(static_cast<const TXmlAttributeSignal&>(signal).AttrValue)) {
+        PassOn(signal);
+        return;
+      }
+      break;
+    case skStartElement: {
+      const auto& start = static_cast<const TXmlStartElementSignal&>(signal);
+      if (!start.MayDeclareNamespaces) {
+        FMappingCounts.push_back(0);
+        FAttributesPassing = true;
+        FPassingTagName = start.TagName;
+        PassOn(signal);
+        return;
+      }
+      break;
     }
+    case skEndElement:
+      if (!FMappingCounts.empty() && FMappingCounts.back() == 0) {
+        FMappingCounts.pop_back();
+        FAttributesPassing = false;
+        PassOn(signal);
+        return;
+      }
+      break;
+    default:
+      break;
+    }
+  }
+  ProcessSignalFully(signal);
+}
+
+void TXmlDirectLoadHandler::ProcessSignalFully(TXmlSignal& signal) {
+  const TXmlSignalKind kind = signal.Kind();
+  if (kind == skAttribute) {
+    auto& attribute = static_cast<TXmlAttributeSignal&>(signal);
+    if (FElementPending) {
+      AddAttribute(attribute);
+    } else if (FAttributesPassing) {
+      PassAttribute(attribute);
+    } else {
+      PassOn(signal);
+    }
+    return;
+  }
+  FAttributesPassing = false;
+  if (FElementPending) {
     SendPendingElement(signal);
   }
   // Nodes of the document earn the expansion its allowance; nodes it made itself do not.
@@ -158,7 +211,7 @@ void TXmlDirectLoadHandler::ProcessSignal(TXmlSignal& signal) {
   }
   switch (kind) {
   case skStartElement:
-    StartElement(static_cast<const TXmlStartElementSignal&>(signal));
+    StartElement(static_cast<TXmlStartElementSignal&>(signal));
     return;
   case skEndElement:
     EndElement(signal);
@@ -243,6 +296,7 @@ void TXmlDirectLoadHandler::ReadDoctype(const TXmlDoctypeSignal& signal) {
     throw EParserException("Non-wellformed DTD.");
   }
   FExpansion->DoctypeRead(!facts.SystemId.empty() || !facts.PublicId.empty());
+  FDoctypeRead = true;
   // A default that cannot be normalized is reported with the declaration.
   FExpansion->CheckDefaultValues([&](TXmlErrorType kind, TDtdAttributeDecl* decl) {
     Report(kind, decl->DefaultValue(), signal);
@@ -250,11 +304,39 @@ void TXmlDirectLoadHandler::ReadDoctype(const TXmlDoctypeSignal& signal) {
   });
 }
 
-void TXmlDirectLoadHandler::StartElement(const TXmlStartElementSignal& signal) {
+void TXmlDirectLoadHandler::StartElement(TXmlStartElementSignal& signal) {
+  if (!signal.MayDeclareNamespaces) {
+    // No prefix to map before the start: it goes on at once, and its attributes as they come.
+    FMappingCounts.push_back(0);
+    FAttributesPassing = true;
+    FPassingTagName = signal.TagName;
+    PassOn(signal);
+    return;
+  }
   FElementPending = true;
   FPendingText.assign(signal.TagName);
   FTagNameLength = signal.TagName.size();
   FPendingAttributes.clear();
+}
+
+std::u16string_view TXmlDirectLoadHandler::KeptValue(const TXmlAttributeSignal& signal,
+                                                     std::u16string_view tagName,
+                                                     uint8_t& type) {
+  const std::u16string_view value = signal.AttrValue;
+  type = static_cast<uint8_t>(FExpansion->DoctypeWasRead()
+                                  ? FExpansion->AttributeType(tagName, signal.AttrName)
+                                  : atCData);
+  if (type == atCData && !NeedsExpansion(value)) {
+    return value;
+  }
+  TXmlErrorType kind = ekNone;
+  FExpansion->NormalizeAttributeValue(value, static_cast<TDtdAttrType>(type), kind, FExpanded);
+  if (!IsWarningKind(kind)) {
+    Report(kind, value, signal);
+    return value; // as it stands
+  }
+  FKeptValue = Escaped(FExpanded, esAttributeLiteral);
+  return FKeptValue;
 }
 
 void TXmlDirectLoadHandler::AddAttribute(const TXmlAttributeSignal& signal) {
@@ -263,27 +345,23 @@ void TXmlDirectLoadHandler::AddAttribute(const TXmlAttributeSignal& signal) {
   attribute.NameLength = signal.AttrName.size();
   FPendingText.append(signal.AttrName);
   attribute.ValueStart = FPendingText.size();
-  const std::u16string_view value = signal.AttrValue;
-  const TDtdAttrType type =
-      FExpansion->DoctypeWasRead()
-          ? FExpansion->AttributeType(Text(0, FTagNameLength), signal.AttrName)
-          : atCData;
-  attribute.Type = type;
-  if (type != atCData || NeedsExpansion(value)) {
-    // Kept as a literal that normalizes to itself, as every attribute value of the document.
-    TXmlErrorType kind = ekNone;
-    FExpansion->NormalizeAttributeValue(value, type, kind, FExpanded);
-    if (IsWarningKind(kind)) {
-      FPendingText.append(Escaped(FExpanded, esAttributeLiteral));
-    } else {
-      Report(kind, value, signal);
-      FPendingText.append(value); // as it stands
-    }
-  } else {
-    FPendingText.append(value);
-  }
+  FPendingText.append(KeptValue(signal, Text(0, FTagNameLength), attribute.Type));
   attribute.ValueLength = FPendingText.size() - attribute.ValueStart;
   FPendingAttributes.push_back(attribute);
+}
+
+void TXmlDirectLoadHandler::PassAttribute(TXmlAttributeSignal& signal) {
+  uint8_t type;
+  const std::u16string_view value = KeptValue(signal, FPassingTagName, type);
+  if (type == signal.AttrType && value.data() == signal.AttrValue.data()) {
+    PassOn(signal);
+    return;
+  }
+  TXmlAttributeSignal kept(signal.Origin(), &signal);
+  kept.AttrType = type;
+  kept.AttrName = signal.AttrName;
+  kept.AttrValue = value;
+  PassOn(kept);
 }
 
 void TXmlDirectLoadHandler::SendPendingElement(TXmlSignal& next) {

@@ -56,12 +56,21 @@ private:
   };
 
   void Restart();
+  // Every signal that does not pass as it is.
+  [[gnu::noinline]] void ProcessSignalFully(TXmlSignal& signal);
   // The signals that come once a document or seldom: its start and end, its type
   // declaration, references.
   [[gnu::noinline]] void ProcessOtherSignal(TXmlSignal& signal);
   void ReadDoctype(const TXmlDoctypeSignal& signal);
-  void StartElement(const TXmlStartElementSignal& signal);
+  void StartElement(TXmlStartElementSignal& signal);
+  // The attribute's value as the document keeps it, a literal that normalizes to itself;
+  // its declared type in type. A view of the signal's value or of FKeptValue.
+  std::u16string_view KeptValue(const TXmlAttributeSignal& signal, std::u16string_view tagName,
+                                uint8_t& type);
+  // An attribute of the pending element, kept until the element is sent.
   void AddAttribute(const TXmlAttributeSignal& signal);
+  // An attribute of an element sent at once, passed on as it comes.
+  void PassAttribute(TXmlAttributeSignal& signal);
   // Sends the waiting element: its prefix mappings, its start, its attributes.
   [[gnu::noinline]] void SendPendingElement(TXmlSignal& next);
   void EndElement(TXmlSignal& signal);
@@ -107,7 +116,13 @@ private:
   size_t FTagNameLength = 0;
   WideString FPendingText;
   std::vector<TPendingAttribute> FPendingAttributes;
-  WideString FExpanded; // a value being normalized
+  WideString FExpanded;  // a value being normalized
+  WideString FKeptValue; // and as it is kept
+  // The attributes that come belong to an element passed on at once, named so (a view of
+  // its signal, which stands until they have come).
+  bool FAttributesPassing = false;
+  bool FDoctypeRead = false; // the declarations are read: values may change, nodes are counted
+  std::u16string_view FPassingTagName;
   // The prefixes mapped by the open elements, innermost last, and how many each mapped.
   WideString FPrefixText;
   std::vector<TMappedPrefix> FMappedPrefixes;

@@ -178,6 +178,10 @@ const std::string_view kTexts[] = {
     "<a><b></a></b>",
     "<a></b><c xmlns:p='u'><p:d/></c></a>",
     "<a b='1' b='2'/>",
+    // Elements passed on at once and elements held for their declarations, in turn.
+    "<a b='&#9;'><c xmlns:p='u' p:d='&#10;'><p:e f=' x&amp;'/>t</c><g h='y'/></a>",
+    "<!DOCTYPE a [<!ATTLIST a t NMTOKENS #IMPLIED><!ATTLIST b t NMTOKENS #IMPLIED>]>"
+    "<a t=' x  y '><b xmlns:p='u' t=' z '/><b t=' v '/></a>",
     "<a/><!DOCTYPE a>",
     "\xEF\xBB\xBF<a>\xC3\xA4</a>",
     std::string_view("\xFF\xFE<\0a\0 \0b\0=\0'\0&\0#\0\x39\0;\0'\0/\0>\0", 28),

@@ -204,9 +204,11 @@ void TXmlStandardDocReader::SendStartFragment(const TextLocation* location,
 }
 
 void TXmlStandardDocReader::SendStartElement(const TextLocation* location,
-                                             std::u16string_view tagName) {
+                                             std::u16string_view tagName,
+                                             bool mayDeclareNamespaces) {
   TXmlStartElementSignal signal(this, location);
   signal.TagName = tagName;
+  signal.MayDeclareNamespaces = mayDeclareNamespaces;
   Send(signal);
 }
 
@@ -250,7 +252,8 @@ void TXmlStandardDocReader::ProcessStartTag(const TextLocation* location,
     ++i;
   }
   tagName = text.substr(0, i);
-  SendStartElement(location, tagName);
+  // Every declaration's name begins with "xmlns"; a tag without those letters has none.
+  SendStartElement(location, tagName, text.find(u"xmlns", i) != std::u16string_view::npos);
   i = SkipTagSpace(text, i);
   FAttributeNames.clear();
   bool hashed = false;

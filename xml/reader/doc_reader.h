@@ -34,7 +34,9 @@ public:
                                  uint8_t standalone, std::u16string_view declaredEncoding,
                                  std::u16string_view version);
   virtual void SendStartFragment(const TextLocation* location, std::u16string_view actualEncoding);
-  virtual void SendStartElement(const TextLocation* location, std::u16string_view tagName);
+  // mayDeclareNamespaces: false when no attribute of the tag can be a namespace declaration.
+  virtual void SendStartElement(const TextLocation* location, std::u16string_view tagName,
+                                bool mayDeclareNamespaces);
   // Sends the start element and then one attribute signal per attribute as written;
   // a broken attribute list is reported and ends the attributes there.
   virtual void ProcessStartTag(const TextLocation* location, std::u16string_view text,

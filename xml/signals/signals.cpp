@@ -190,6 +190,7 @@ void TXmlStartElementSignal::TestWellformedness(TSignalFault& fault) const {
 std::unique_ptr<TXmlSignal> TXmlStartElementSignal::CloneSignal(TXmlCustomReader* origin) const {
   auto clone = std::make_unique<TXmlStartElementSignal>(*this, origin);
   clone->TagName = clone->Keep(TagName);
+  clone->MayDeclareNamespaces = MayDeclareNamespaces;
   return clone;
 }
 

@@ -168,6 +168,9 @@ public:
   uint8_t AllowedContexts() const override { return kDocumentContext; }
 
   std::u16string_view TagName;
+  // Whether an attribute that follows may declare a namespace: a handler that maps the
+  // declarations before the start may otherwise pass the start on at once.
+  bool MayDeclareNamespaces = true;
 };
 
 class TXmlEndElementSignal final : public TXmlSignal {
