@@ -1,6 +1,5 @@
 #include "app/export/address_file_writer.h"
 
-#include "runtime/format.h"
 #include "runtime/numbers.h"
 #include "runtime/text_file.h"
 #include "runtime/windows1252_text.h"
@@ -91,12 +90,17 @@ void TAddressFileWriter::WriteContact(const TContactData& contact,
     }
     const NarrowString display = FieldText(contact.Name + NumberLabel(item.ItemType));
     const NarrowString number = FieldText(NormalizeNumber(item.Value, countryCode));
-    NarrowString line = Format("%d;entry;%s;%s;%d;0;;;;0;%s;;;",
-                               {FEntryNumber, display, number, FEntryNumber, notes});
+    const NarrowString entry = IntToStr(FEntryNumber);
+    // "N;entry;display;number;N;0;;;;0;notes;;;", put together piece by piece: one line per
+    // number of a backup.
+    NarrowString line;
+    line.reserve(2 * entry.size() + display.size() + number.size() + notes.size() + 24);
+    line.append(entry).append(";entry;").append(display).append(";").append(number);
+    line.append(";").append(entry).append(";0;;;;0;").append(notes).append(";;;");
     ReplaceLineBreaks(line);
     FOutput.WriteLine(EncodeWindows1252(line));
     if (FProgress) {
-      FProgress(IntToStr(FEntryNumber), display + ": " + number);
+      FProgress(entry, display + ": " + number);
     }
     ++FEntryNumber;
   }
