@@ -143,6 +143,14 @@ void TXmlDirectLoadHandler::Restart() {
   FMappingCounts.clear();
 }
 
+void TXmlDirectLoadHandler::PassElementOn(TXmlStartElementSignal& start) {
+  // No prefix to map before the start: it goes on at once, and its attributes as they come.
+  FMappingCounts.push_back(0);
+  FAttributesPassing = true;
+  FPassingTagName = start.TagName;
+  PassOn(start);
+}
+
 void TXmlDirectLoadHandler::ProcessSignal(TXmlSignal& signal) {
   // Every signal of a load comes through here. Without a type declaration most of them pass
   // as they are: this path reads a few fields and needs no frame; the rest is out of line.
@@ -163,12 +171,9 @@ void TXmlDirectLoadHandler::ProcessSignal(TXmlSignal& signal) {
       }
       break;
     case skStartElement: {
-      const auto& start = static_cast<const TXmlStartElementSignal&>(signal);
+      auto& start = static_cast<TXmlStartElementSignal&>(signal);
       if (!start.MayDeclareNamespaces) {
-        FMappingCounts.push_back(0);
-        FAttributesPassing = true;
-        FPassingTagName = start.TagName;
-        PassOn(signal);
+        PassElementOn(start);
         return;
       }
       break;
@@ -306,11 +311,7 @@ void TXmlDirectLoadHandler::ReadDoctype(const TXmlDoctypeSignal& signal) {
 
 void TXmlDirectLoadHandler::StartElement(TXmlStartElementSignal& signal) {
   if (!signal.MayDeclareNamespaces) {
-    // No prefix to map before the start: it goes on at once, and its attributes as they come.
-    FMappingCounts.push_back(0);
-    FAttributesPassing = true;
-    FPassingTagName = signal.TagName;
-    PassOn(signal);
+    PassElementOn(signal);
     return;
   }
   FElementPending = true;

@@ -63,6 +63,8 @@ private:
   [[gnu::noinline]] void ProcessOtherSignal(TXmlSignal& signal);
   void ReadDoctype(const TXmlDoctypeSignal& signal);
   void StartElement(TXmlStartElementSignal& signal);
+  // An element whose tag declares no namespace: passed on at once.
+  void PassElementOn(TXmlStartElementSignal& start);
   // The attribute's value as the document keeps it, a literal that normalizes to itself;
   // its declared type in type. A view of the signal's value or of FKeptValue.
   std::u16string_view KeptValue(const TXmlAttributeSignal& signal, std::u16string_view tagName,
