@@ -333,7 +333,8 @@ std::u16string_view TXmlDirectLoadHandler::KeptValue(const TXmlAttributeSignal& 
   TXmlErrorType kind = ekNone;
   FExpansion->NormalizeAttributeValue(value, static_cast<TDtdAttrType>(type), kind, FExpanded);
   if (!IsWarningKind(kind)) {
-    Report(kind, value, signal);
+    const std::u16string_view part = FExpansion->FailedPart();
+    Report(kind, part.empty() ? value : part, signal);
     return value; // as it stands
   }
   FKeptValue = Escaped(FExpanded, esAttributeLiteral);

@@ -69,6 +69,14 @@ TEST(XmlTool, CheckFindsReferencesTheDeclarationsDoNotAllow) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, folder.File("in-value.xml") +
                          ":2:2: fatal: entity '&bar;' is not declared [ekUndeclaredEntityWf]\n");
+  // Read into a document for a query, the value's reference is named the same way.
+  run = RunTool({"xpath", folder.File("in-value.xml"), "1"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err.rfind(folder.File("in-value.xml") + ":2:2: fatal: entity '&bar;' is not "
+                                                        "declared [ekUndeclaredEntityWf]\n",
+                          0),
+            0u)
+      << run.Err;
   // With one they are found once the declarations are complete, and keep their place.
   run = RunTool({"check", folder.File("with-type.xml")});
   EXPECT_EQ(run.Status, 1);

@@ -111,9 +111,11 @@ void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& resu
   TBudgetScope scope(*this);
   errorKind = ekNone;
   result.clear();
-  const auto fail = [&](TXmlErrorType kind) {
+  FFailedPart.clear();
+  const auto fail = [&](TXmlErrorType kind, std::u16string_view part = {}) {
     errorKind = kind;
     result.clear();
+    FFailedPart = part;
   };
   // The texts being expanded, innermost last: a replacement text refers to the entity
   // declaration, which stays while the value is expanded.
@@ -129,10 +131,10 @@ void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& resu
     for (; i < current.size() && current[i] != u'&'; ++i) {
       const char16_t c = current[i];
       if (c == u'<') {
-        return fail(ekLessThanInAttributeValue);
+        return fail(ekLessThanInAttributeValue, current.substr(i, 1));
       }
       if (!isXmlCharUnit(c)) {
-        return fail(ekInvalidCharInAttributeValue);
+        return fail(ekInvalidCharInAttributeValue, current.substr(i, 1));
       }
       result += isWhiteSpaceChar(c) ? u' ' : c;
     }
@@ -146,28 +148,30 @@ void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& resu
     const bool charRef = i + 1 < current.size() && current[i + 1] == u'#';
     const size_t semicolon = current.find(u';', i);
     if (semicolon == std::u16string_view::npos) {
-      return fail(charRef ? ekCharRefWithoutSemicolon : ekEntityRefWithoutSemicolon);
+      return fail(charRef ? ekCharRefWithoutSemicolon : ekEntityRefWithoutSemicolon,
+                  current.substr(i));
     }
+    const std::u16string_view reference = current.substr(i, semicolon - i + 1);
     open.back().Position = semicolon + 1;
     if (charRef) {
       try {
-        result += charRefText(current.substr(i, semicolon - i + 1));
+        result += charRefText(reference);
       } catch (const EConvertError&) {
-        return fail(ekInvalidCharRef);
+        return fail(ekInvalidCharRef, reference);
       }
       continue;
     }
     const std::u16string_view name = current.substr(i + 1, semicolon - i - 1);
     if (name.empty()) {
-      return fail(ekMissingEntityName);
+      return fail(ekMissingEntityName, reference);
     }
     if (!conformsToName(name)) {
-      return fail(ekInvalidEntityName);
+      return fail(ekInvalidEntityName, reference);
     }
     const TDtdEntityDecl* decl = FModel.FindEntityDecl(name);
     // Refused before anything is loaded: a value never holds a file's text.
     if (decl && decl->IsExternal()) {
-      return fail(ekExternalEntityInAttribute);
+      return fail(ekExternalEntityInAttribute, reference);
     }
     WideString ignored;
     uint64_t key = 0;
@@ -175,14 +179,15 @@ void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& resu
     const TXmlErrorType kind = GetReplacementText(name, ignored, key, isExternal);
     errorKind = kind;
     if (!IsWarningKind(kind)) {
-      return fail(kind);
+      return fail(kind, reference);
     }
     const std::u16string_view replacement = decl->ReplacementText();
     if (replacement.find(u'<') != std::u16string_view::npos) {
-      return fail(ekLessThanInAttributeValue);
+      return fail(ekLessThanInAttributeValue, reference);
     }
     if (declKey != 0 && key > declKey) {
-      return fail(StandaloneRulesApply() ? ekEntityDeclaredLaterWf : ekEntityDeclaredLater);
+      return fail(StandaloneRulesApply() ? ekEntityDeclaredLaterWf : ekEntityDeclaredLater,
+                  reference);
     }
     if (open.size() > Limits().MaxEntityDepth) {
       return fail(LimitReached());

@@ -66,6 +66,9 @@ public:
   virtual bool StandaloneRulesApply() const = 0;
   // Why the last operation that ended with ekRecursiveEntity did, when it was a limit.
   std::u16string_view FailureClue() const { return FFailureClue; }
+  // What the last value that could not be normalized failed at: the reference or the
+  // character (in the value or in a replacement text in it); empty when the whole value did.
+  std::u16string_view FailedPart() const { return FFailedPart; }
 
 protected:
   // The implementation that loads external entities and hears of problems, or none.
@@ -102,6 +105,7 @@ private:
   TExpansionBudget* FBudget = nullptr; // of the operation under way
   TXmlLimits FLimits;
   WideString FFailureClue;
+  WideString FFailedPart;
 };
 
 } // namespace velmora
