@@ -7,7 +7,7 @@
 # scripts/profile-training (a backup listed, converted, checked and queried); this tree is
 # then compiled with the counts that run wrote. The training runs once per tree: after
 # changes to the sources, the functions changed are compiled as without counts. To train
-# again, remove the profile-training folder and the objects (or the whole tree).
+# again: `cmake --build --preset release --target clean`, then build.
 
 set(VELMORA_PROFILE_GUIDED_DEFAULT OFF)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$"

@@ -154,6 +154,7 @@ void TXmlDirectLoadHandler::PassElementOn(TXmlStartElementSignal& start) {
 void TXmlDirectLoadHandler::ProcessSignal(TXmlSignal& signal) {
   // Every signal of a load comes through here. Without a type declaration most of them pass
   // as they are: this path reads a few fields and needs no frame; the rest is out of line.
+  // Each case here does what ProcessSignalFully would do with that signal, only sooner.
   if (!FElementPending && !FDoctypeRead) {
     switch (signal.Kind()) {
     case skPCData:

@@ -123,7 +123,9 @@ private:
   // The attributes that come belong to an element passed on at once, named so (a view of
   // its signal, which stands until they have come).
   bool FAttributesPassing = false;
-  bool FDoctypeRead = false; // the declarations are read: values may change, nodes are counted
+  // FExpansion->DoctypeWasRead(), kept here for the path of every signal, which then follows
+  // no pointer (1.5% of a conversion).
+  bool FDoctypeRead = false;
   std::u16string_view FPassingTagName;
   // The prefixes mapped by the open elements, innermost last, and how many each mapped.
   WideString FPrefixText;
