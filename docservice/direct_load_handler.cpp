@@ -304,8 +304,9 @@ void TXmlDirectLoadHandler::ReadDoctype(const TXmlDoctypeSignal& signal) {
   FExpansion->DoctypeRead(!facts.SystemId.empty() || !facts.PublicId.empty());
   FDoctypeRead = true;
   // A default that cannot be normalized is reported with the declaration.
-  FExpansion->CheckDefaultValues([&](TXmlErrorType kind, TDtdAttributeDecl* decl) {
-    Report(kind, decl->DefaultValue(), signal);
+  FExpansion->CheckDefaultValues([&](TXmlErrorType kind, TDtdAttributeDecl*,
+                                     std::u16string_view part) {
+    Report(kind, part, signal);
     return true;
   });
 }
@@ -334,8 +335,7 @@ std::u16string_view TXmlDirectLoadHandler::KeptValue(const TXmlAttributeSignal& 
   TXmlErrorType kind = ekNone;
   FExpansion->NormalizeAttributeValue(value, static_cast<TDtdAttrType>(type), kind, FExpanded);
   if (!IsWarningKind(kind)) {
-    const std::u16string_view part = FExpansion->FailedPart();
-    Report(kind, part.empty() ? value : part, signal);
+    Report(kind, FExpansion->FailedPart(value), signal);
     return value; // as it stands
   }
   FKeptValue = Escaped(FExpanded, esAttributeLiteral);

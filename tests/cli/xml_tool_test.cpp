@@ -69,14 +69,33 @@ TEST(XmlTool, CheckFindsReferencesTheDeclarationsDoNotAllow) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, folder.File("in-value.xml") +
                          ":2:2: fatal: entity '&bar;' is not declared [ekUndeclaredEntityWf]\n");
-  // Read into a document for a query, the value's reference is named the same way.
-  run = RunTool({"xpath", folder.File("in-value.xml"), "1"});
-  EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Err.rfind(folder.File("in-value.xml") + ":2:2: fatal: entity '&bar;' is not "
-                                                        "declared [ekUndeclaredEntityWf]\n",
-                          0),
-            0u)
-      << run.Err;
+  // Read into a document for a query, a value is named by the reference it failed at too:
+  // in the document, in a declared default, and where a limit stopped its expansion.
+  folder.WriteFile("in-default.xml", "<!DOCTYPE a [<!ATTLIST a x CDATA 'x&bar;y'>]>\n<a/>");
+  folder.WriteFile("too-deep.xml", "<!DOCTYPE a [<!ENTITY e1 '&e2;'><!ENTITY e2 '&e3;'>"
+                                   "<!ENTITY e3 'x'>]>\n<a b='x &e1; y'/>");
+  const struct {
+    std::vector<NarrowString> Arguments;
+    NarrowString Line;
+  } queries[] = {
+      {{"xpath", folder.File("in-value.xml"), "1"},
+       folder.File("in-value.xml") +
+           ":2:2: fatal: entity '&bar;' is not declared [ekUndeclaredEntityWf]\n"},
+      {{"xpath", folder.File("in-default.xml"), "1"},
+       folder.File("in-default.xml") +
+           ":1:10: fatal: entity '&bar;' is not declared [ekUndeclaredEntityWf]\n"},
+      {{"validate", folder.File("in-default.xml")},
+       folder.File("in-default.xml") +
+           ":1:14: fatal: entity '&bar;' is not declared [ekUndeclaredEntityWf]\n"},
+      {{"xpath", "--max-entity-depth", "1", folder.File("too-deep.xml"), "1"},
+       folder.File("too-deep.xml") +
+           ":2:2: fatal: recursive entity '&e1;' (expansion limit reached) [ekRecursiveEntity]\n"},
+  };
+  for (const auto& query : queries) {
+    run = RunTool(query.Arguments);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE((run.Out + run.Err).find(query.Line), std::string::npos) << run.Out << run.Err;
+  }
   // With one they are found once the declarations are complete, and keep their place.
   run = RunTool({"check", folder.File("with-type.xml")});
   EXPECT_EQ(run.Status, 1);

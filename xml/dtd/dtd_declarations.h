@@ -37,6 +37,7 @@ public:
     uint64_t Stamp = 0;
     TXmlErrorType ErrorKind = ekNone;
     WideString Value;
+    WideString FailedPart; // the reference or character a failure came from
   };
   TNormalizedDefault& NormalizedDefault() const { return FNormalizedDefault; }
 

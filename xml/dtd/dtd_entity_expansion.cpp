@@ -124,6 +124,8 @@ void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& resu
     size_t Position;
   };
   std::vector<TFrame> open{{text, 0}};
+  // The reference of the value itself being expanded: what a limit reached inside is blamed on.
+  std::u16string_view outermost;
   while (!open.empty()) {
     const std::u16string_view current = open.back().Text;
     size_t i = open.back().Position;
@@ -139,7 +141,7 @@ void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& resu
       result += isWhiteSpaceChar(c) ? u' ' : c;
     }
     if (!Charge(i - start, 0)) {
-      return fail(LimitReached());
+      return fail(LimitReached(), open.size() > 1 ? outermost : std::u16string_view());
     }
     if (i == current.size()) {
       open.pop_back();
@@ -189,8 +191,11 @@ void TDtdEntityExpansion::ExpandValue(std::u16string_view text, WideString& resu
       return fail(StandaloneRulesApply() ? ekEntityDeclaredLaterWf : ekEntityDeclaredLater,
                   reference);
     }
+    if (open.size() == 1) {
+      outermost = reference;
+    }
     if (open.size() > Limits().MaxEntityDepth) {
-      return fail(LimitReached());
+      return fail(LimitReached(), outermost);
     }
     open.push_back({replacement, 0});
   }
@@ -210,6 +215,7 @@ void TDtdEntityExpansion::NormalizeDefaultValue(const TDtdAttributeDecl* attrDec
   TDtdAttributeDecl::TNormalizedDefault& cached = attrDecl->NormalizedDefault();
   if (cached.Stamp != FModel.Generation()) {
     ExpandValue(attrDecl->DefaultValue(), cached.Value, cached.ErrorKind, attrDecl->Key());
+    cached.FailedPart = FFailedPart;
     if (attrDecl->AttrType() != atCData && IsWarningKind(cached.ErrorKind)) {
       cached.Value = collapseSpaces(cached.Value);
     }
@@ -220,8 +226,13 @@ void TDtdEntityExpansion::NormalizeDefaultValue(const TDtdAttributeDecl* attrDec
   errorKind = cached.ErrorKind;
 }
 
+std::u16string_view TDtdEntityExpansion::FailedPart(const TDtdAttributeDecl& decl) {
+  const std::u16string_view part = decl.NormalizedDefault().FailedPart;
+  return part.empty() ? decl.DefaultValue() : part;
+}
+
 bool TDtdEntityExpansion::CheckDefaultValues(
-    const std::function<bool(TXmlErrorType, TDtdAttributeDecl*)>& report) {
+    const std::function<bool(TXmlErrorType, TDtdAttributeDecl*, std::u16string_view)>& report) {
   const TDtdNamedObjectMap& collections = FModel.AttListDecls();
   for (int i = 0; i < collections.Count(); ++i) {
     const auto* collection = static_cast<TDtdAttDeclCollection*>(collections.Item(i));
@@ -233,7 +244,10 @@ bool TDtdEntityExpansion::CheckDefaultValues(
       WideString value;
       TXmlErrorType kind = ekNone;
       NormalizeDefaultValue(decl, value, kind);
-      if (!IsWarningKind(kind) && !report(kind, decl)) {
+      if (IsWarningKind(kind)) {
+        continue;
+      }
+      if (!report(kind, decl, FailedPart(*decl))) {
         return false;
       }
     }

@@ -58,17 +58,24 @@ public:
                                   const WideString& systemId, const WideString& publicId);
 
   // Normalizes every declared default, as its elements would need it whether or not one
-  // takes it, and hands each failure to report (kind, declaration); stops at the first that
-  // report answers false to, and answers whether none did.
-  bool CheckDefaultValues(const std::function<bool(TXmlErrorType, TDtdAttributeDecl*)>& report);
+  // takes it, and hands each failure to report (kind, declaration, the part of the default
+  // that failed); stops at the first that report answers false to, and answers whether none
+  // did.
+  bool CheckDefaultValues(
+      const std::function<bool(TXmlErrorType, TDtdAttributeDecl*, std::u16string_view)>& report);
 
   // Whether the rules for standalone documents apply to entity references.
   virtual bool StandaloneRulesApply() const = 0;
   // Why the last operation that ended with ekRecursiveEntity did, when it was a limit.
   std::u16string_view FailureClue() const { return FFailureClue; }
-  // What the last value that could not be normalized failed at: the reference or the
-  // character (in the value or in a replacement text in it); empty when the whole value did.
-  std::u16string_view FailedPart() const { return FFailedPart; }
+  // What a failure to normalize value, the last value normalized, is shown by: the reference
+  // or the character it failed at (in the value or in a replacement text in it), or the
+  // whole value.
+  std::u16string_view FailedPart(std::u16string_view value) const {
+    return FFailedPart.empty() ? value : std::u16string_view(FFailedPart);
+  }
+  // The same for the declaration's default, once NormalizeDefaultValue has failed on it.
+  static std::u16string_view FailedPart(const TDtdAttributeDecl& decl);
 
 protected:
   // The implementation that loads external entities and hears of problems, or none.

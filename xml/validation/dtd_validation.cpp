@@ -150,7 +150,7 @@ void TDtdValidationAgent::CheckAttributeDecl(TDtdAttributeDecl& decl, bool& vali
   TXmlErrorType kind = ekNone;
   if (hasDefault) {
     NormalizeDefaultValue(&decl, value, kind);
-    if (kind != ekNone && !Report(kind, &decl, nullptr, decl.DefaultValue(), valid, go)) {
+    if (kind != ekNone && !Report(kind, &decl, nullptr, FailedPart(decl), valid, go)) {
       return;
     }
   }
@@ -319,7 +319,7 @@ void TDtdValidationAgent::CheckDeclaredAttribute(TDomElement* element, TDtdAttri
     if (FDefaultsChecked) {
       valid = false; // reported at the declaration
     } else {
-      Report(kind, &decl, element, decl.DefaultValue(), valid, go);
+      Report(kind, &decl, element, FailedPart(decl), valid, go);
     }
     return;
   }
@@ -344,8 +344,8 @@ void TDtdValidationAgent::ValidateAttribute(TDomAttr* attr, TDtdEntityTreatment 
   WideString value;
   TXmlErrorType kind = ekNone;
   NormalizeAttributeValue(attr->nodeValue(), type, kind, value);
-  if (kind != ekNone &&
-      !Report(kind, const_cast<TDtdAttributeDecl*>(decl), attr, attr->nodeValue(), valid, go)) {
+  if (kind != ekNone && !Report(kind, const_cast<TDtdAttributeDecl*>(decl), attr,
+                               FailedPart(attr->nodeValue()), valid, go)) {
     return;
   }
   if (!decl) {

@@ -289,8 +289,9 @@ bool TDtdValidationAgent::ExpandDocument(uint8_t options) {
     sound = sound && go && SeverityOf(kind) != svFatal;
     return go;
   };
-  if (!CheckDefaultValues([&](TXmlErrorType kind, TDtdAttributeDecl* decl) {
-        return report(kind, decl, nullptr, decl->DefaultValue());
+  if (!CheckDefaultValues([&](TXmlErrorType kind, TDtdAttributeDecl* decl,
+                              std::u16string_view part) {
+        return report(kind, decl, nullptr, part);
       })) {
     return false;
   }
@@ -318,7 +319,7 @@ bool TDtdValidationAgent::ExpandDocument(uint8_t options) {
         WideString value;
         NormalizeAttributeValue(attr->nodeValue(), type, kind, value);
         if (!IsWarningKind(kind)) {
-          if (!report(kind, nullptr, attr, attr->nodeValue())) {
+          if (!report(kind, nullptr, attr, FailedPart(attr->nodeValue()))) {
             return false;
           }
         } else if ((options & eoRewriteValues) != 0) {
