@@ -1,22 +1,18 @@
 #include "platform/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <optional>
 
+#include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
+#include "runtime/text_file.h"
 
 namespace velmora {
 
 namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-// As many links as the system itself follows before it calls the chain a loop.
-constexpr int kMaxSymbolicLinks = 40;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -105,51 +101,22 @@ std::string_view CutToLength(std::string_view text, size_t max) {
   return text.substr(0, length);
 }
 
-// The file that path names once symbolic links are followed; nullopt for a chain that
-// loops or cannot be read.
-std::optional<NarrowString> FollowSymbolicLinks(NarrowString path) {
-  for (int links = 0; links < kMaxSymbolicLinks; ++links) {
-    NarrowString target;
-    const int error = ReadSymbolicLink(path, target);
-    if (error == EINVAL || error == ENOENT) {
-      return path; // no link, or nothing there yet
-    }
-    if (error != 0) {
-      return std::nullopt;
-    }
-    const NarrowString folder = ExtractFileDir(path);
-    if (target.starts_with('/') || folder.empty()) {
-      path = target;
-    } else {
-      path = (folder == "/" ? NarrowString() : folder) + "/" + target;
-    }
-  }
-  return std::nullopt;
-}
-
-// Writes content to a temporary file beside fileName and renames it over fileName.
+// Writes content to a new file beside fileName and puts it in fileName's place (through
+// symbolic links).
 bool ReplaceFile(const NarrowString& fileName, const NarrowString& content) {
   // The folder of a per-user settings file may not exist yet.
   const NarrowString folder = ExtractFileDir(fileName);
   if (!folder.empty() && !ForceDirectories(folder)) {
     return false;
   }
-  NarrowString temporary = fileName + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
+  try {
+    TTextFile file(fileName);
+    file.Write(content);
+    file.Close();
+    return true;
+  } catch (const EInOutError&) {
     return false;
   }
-  TFileDescriptor file(fd);
-  struct stat existing;
-  const mode_t mode = ::stat(fileName.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-  bool written = ::fchmod(fd, mode) == 0 &&
-                 WriteToFile(file, content.data(), content.size()) == 0 && ::fsync(fd) == 0;
-  written = file.Close() == 0 && written;
-  if (!written || ::rename(temporary.c_str(), fileName.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
 }
 
 } // namespace
@@ -242,8 +209,7 @@ void TMemIniFile::UpdateFile() {
   if (!FModified) {
     return;
   }
-  const auto target = FollowSymbolicLinks(FFileName);
-  if (!target || !ReplaceFile(*target, Content())) {
+  if (!ReplaceFile(FFileName, Content())) {
     RaiseCannotWrite();
   }
   FModified = false;

@@ -27,8 +27,10 @@ NarrowString InOutErrorMessage(int errorCode) {
   }
 }
 
-EInOutError::EInOutError(int errorCode)
-    : Exception(InOutErrorMessage(errorCode)), FErrorCode(errorCode) {}
+EInOutError::EInOutError(int errorCode, const NarrowString& fileName)
+    : Exception(fileName.empty() ? InOutErrorMessage(errorCode)
+                                 : fileName + ": " + InOutErrorMessage(errorCode)),
+      FErrorCode(errorCode) {}
 
 NarrowString FailureText(const std::exception& failure) {
   if (dynamic_cast<const std::bad_alloc*>(&failure)) {

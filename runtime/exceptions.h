@@ -44,10 +44,11 @@ VELMORA_EXCEPTION_CLASS(EWriteError, EStreamError);
 VELMORA_EXCEPTION_CLASS(EAbort, Exception);
 
 // A failed file operation of a text file, carrying the platform's error code
-// (2 file not found, 3 invalid file name, 5 access denied, 101 disk full, ...).
+// (2 file not found, 3 invalid file name, 5 access denied, 101 disk full, ...). With the
+// name of the file, the message is "FILE: reason".
 class EInOutError : public Exception {
 public:
-  explicit EInOutError(int errorCode);
+  explicit EInOutError(int errorCode, const NarrowString& fileName = NarrowString());
   int ErrorCode() const noexcept { return FErrorCode; }
   const char* ClassName() const noexcept override { return "EInOutError"; }
 

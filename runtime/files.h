@@ -75,6 +75,42 @@ int SetFileSizeTo(const TFileDescriptor& file, int64_t size);
 // (on Linux its data would go nowhere; Windows keeps an open file from being removed).
 int CheckFileStillLinked(const TFileDescriptor& file);
 
+// What names one file whatever path leads to it (links, "." and "..", letter case on
+// Windows): its volume and its index there.
+struct TFileIdentity {
+  uint64_t Volume = 0;
+  uint64_t Index = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+// Returns 0 or the error; a folder has an identity too.
+int FileIdentityOf(const NarrowString& fileName, TFileIdentity& identity);
+
+// Replacing a file in one step, so that no one ever finds it half-written: the new content
+// goes into a file of its own beside it, which then takes its place.
+//
+// The name a file is written under: on Linux symbolic links are followed, so that a link
+// stays and the file it leads to (which need not exist yet) is replaced. Returns 0, or ELOOP
+// for a chain of links that loops, or the error of a link that cannot be read.
+int FinalFileName(const NarrowString& fileName, NarrowString& finalName);
+// Whether fileName names something other than a plain file or a folder (a device, a pipe):
+// such a thing has no content to keep and is written directly.
+bool IsDeviceFile(const NarrowString& fileName);
+// 0 when the existing file fileName may be written (it is not read-only, nothing locks it),
+// or the error.
+int CheckFileWritable(const NarrowString& fileName);
+// Creates a new empty file beside fileName, open for writing, whose name says it belongs to
+// fileName; on Linux it gets the permissions of fileName when that exists. Returns 0 or the
+// error.
+int CreateFileBeside(const NarrowString& fileName, NarrowString& newFileName,
+                     TFileDescriptor& file);
+// Makes what was written to the file durable before anything depends on it.
+int FlushFileToDisk(const TFileDescriptor& file);
+// Puts the closed file newFileName in the place of fileName in one step (keeping the
+// attributes of fileName on Windows); returns 0 or the error.
+int ReplaceFileBy(const NarrowString& fileName, const NarrowString& newFileName);
+// Removes a file; returns 0 or the error.
+int DeleteFileNamed(const NarrowString& fileName);
+
 // Reads the whole file into content; returns 0 or the error. A read that fails part way
 // is a failure, never an early end of the file.
 int ReadFileContent(const NarrowString& fileName, NarrowString& content);
@@ -86,7 +122,8 @@ int ReadSymbolicLink(const NarrowString& path, NarrowString& target);
 // The platform's error code for an error of the functions above after an operation on
 // fileName. Linux maps errno: ENOENT gives 2, or 3 when the folder is missing; ENOTDIR and
 // ENAMETOOLONG 3; EMFILE and ENFILE 4; EACCES, EPERM, EROFS and EISDIR 5; ENOSPC and
-// EDQUOT 101; EIO 1117; any other the errno itself. On Windows the error is that code.
+// EDQUOT 101 (and EFBIG, a file larger than the file system or the process may write);
+// EIO 1117; any other the errno itself. On Windows the error is that code.
 int FileErrorCode(int error, const NarrowString& fileName);
 
 // The platform's German reason for an error code.

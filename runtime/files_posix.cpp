@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <string>
 #include <vector>
 
 // File access through POSIX descriptors.
@@ -137,6 +139,107 @@ int SetFileSizeTo(const TFileDescriptor& file, int64_t size) {
   return ::ftruncate(Descriptor(file), static_cast<off_t>(size)) == 0 ? 0 : errno;
 }
 
+int FileIdentityOf(const NarrowString& fileName, TFileIdentity& identity) {
+  struct stat info;
+  if (::stat(fileName.c_str(), &info) != 0) {
+    return errno;
+  }
+  identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return 0;
+}
+
+int FinalFileName(const NarrowString& fileName, NarrowString& finalName) {
+  // As many links as the system itself follows before it calls the chain a loop.
+  constexpr int kMaxSymbolicLinks = 40;
+  NarrowString path = fileName;
+  for (int links = 0; links < kMaxSymbolicLinks; ++links) {
+    NarrowString target;
+    const int error = ReadSymbolicLink(path, target);
+    if (error == EINVAL || error == ENOENT) {
+      finalName = path; // no link, or nothing there yet
+      return 0;
+    }
+    if (error != 0) {
+      return error;
+    }
+    const NarrowString folder = ExtractFileDir(path);
+    if (target.starts_with('/') || folder.empty()) {
+      path = target;
+    } else {
+      path = (folder == "/" ? NarrowString() : folder) + "/" + target;
+    }
+  }
+  return ELOOP;
+}
+
+bool IsDeviceFile(const NarrowString& fileName) {
+  struct stat info;
+  return ::stat(fileName.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+int CheckFileWritable(const NarrowString& fileName) {
+  // Asked of the kernel without opening the file: access lists and a read-only mount count.
+  return ::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+int CreateFileBeside(const NarrowString& fileName, NarrowString& newFileName,
+                     TFileDescriptor& file) {
+  static std::atomic<unsigned> counter{0};
+  struct stat existing;
+  const bool replaces = ::stat(fileName.c_str(), &existing) == 0;
+  for (int attempt = 0;; ++attempt) {
+    newFileName = fileName + ".velmora-" + std::to_string(::getpid()) + "-" +
+                  std::to_string(counter.fetch_add(1));
+    // 0666 and the user's umask, as for any file the program creates.
+    const int fd = ::open(newFileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST && attempt < 100) {
+        continue;
+      }
+      const int error = errno;
+      newFileName.clear();
+      return error;
+    }
+    file = TFileDescriptor(fd);
+    break;
+  }
+  if (replaces) {
+    // The owner can be kept only by a privileged process; the permissions always.
+    [[maybe_unused]] const int owned =
+        ::fchown(static_cast<int>(file.Get()), existing.st_uid, existing.st_gid);
+    if (::fchmod(static_cast<int>(file.Get()), existing.st_mode & 07777) != 0) {
+      const int error = errno;
+      file.Close();
+      ::unlink(newFileName.c_str());
+      newFileName.clear();
+      return error;
+    }
+  }
+  return 0;
+}
+
+int FlushFileToDisk(const TFileDescriptor& file) {
+  return ::fsync(Descriptor(file)) == 0 ? 0 : errno;
+}
+
+int ReplaceFileBy(const NarrowString& fileName, const NarrowString& newFileName) {
+  if (::rename(newFileName.c_str(), fileName.c_str()) != 0) {
+    return errno;
+  }
+  // The new name itself reaches the disk with the folder.
+  const NarrowString folder = ExtractFileDir(ExpandFileName(fileName));
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return 0;
+}
+
+int DeleteFileNamed(const NarrowString& fileName) {
+  return ::unlink(fileName.c_str()) == 0 ? 0 : errno;
+}
+
 int ReadSymbolicLink(const NarrowString& path, NarrowString& target) {
   // Links in /proc report no size, so grow the buffer until the text fits.
   std::vector<char> buffer(256);
@@ -172,6 +275,7 @@ int FileErrorCode(int error, const NarrowString& fileName) {
     return kErrorAccessDenied;
   case ENOSPC:
   case EDQUOT:
+  case EFBIG:
     return kErrorDiskFull;
   case EIO:
     return kErrorDeviceIo;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 // File access through Win32 file handles; errors are the GetLastError codes as they stand.
@@ -132,6 +133,109 @@ int SetFileSizeTo(const TFileDescriptor& file, int64_t size) {
   const int error = ::SetEndOfFile(Handle(file)) ? 0 : LastError();
   SeekFile(file, position, foBeginning, ignored);
   return error;
+}
+
+int FileIdentityOf(const NarrowString& fileName, TFileIdentity& identity) {
+  // No access is asked for: only the file's information is read. Folders need the backup
+  // flag to be opened at all.
+  const HANDLE handle =
+      ::CreateFileA(fileName.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return LastError();
+  }
+  BY_HANDLE_FILE_INFORMATION information = {};
+  const bool read = ::GetFileInformationByHandle(handle, &information) != FALSE;
+  const int error = read ? 0 : LastError();
+  ::CloseHandle(handle);
+  if (read) {
+    identity = {information.dwVolumeSerialNumber,
+                (static_cast<uint64_t>(information.nFileIndexHigh) << 32) |
+                    information.nFileIndexLow};
+  }
+  return error;
+}
+
+int FinalFileName(const NarrowString& fileName, NarrowString& finalName) {
+  finalName = fileName;
+  return 0;
+}
+
+bool IsDeviceFile(const NarrowString& fileName) {
+  // A device name ("NUL", "COM1") has no attributes of a file, and opens as no disk file.
+  const DWORD attributes = FileAttributes(fileName);
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    return false;
+  }
+  const HANDLE handle = ::CreateFileA(fileName.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  const bool device = ::GetFileType(handle) != FILE_TYPE_DISK;
+  ::CloseHandle(handle);
+  return device;
+}
+
+int CheckFileWritable(const NarrowString& fileName) {
+  const DWORD attributes = FileAttributes(fileName);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    return ERROR_ACCESS_DENIED;
+  }
+  // Another program that holds the file open without sharing it is found here, before
+  // anything is written.
+  const HANDLE handle =
+      ::CreateFileA(fileName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return LastError();
+  }
+  ::CloseHandle(handle);
+  return 0;
+}
+
+int CreateFileBeside(const NarrowString& fileName, NarrowString& newFileName,
+                     TFileDescriptor& file) {
+  static LONG counter = 0;
+  for (int attempt = 0;; ++attempt) {
+    newFileName = fileName + ".velmora-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                  std::to_string(::InterlockedIncrement(&counter));
+    const HANDLE handle =
+        ::CreateFileA(newFileName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      file = TFileDescriptor(reinterpret_cast<TFileHandle>(handle));
+      return 0;
+    }
+    const int error = LastError();
+    if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt >= 100) {
+      newFileName.clear();
+      return error;
+    }
+  }
+}
+
+int FlushFileToDisk(const TFileDescriptor& file) {
+  return ::FlushFileBuffers(Handle(file)) ? 0 : LastError();
+}
+
+int ReplaceFileBy(const NarrowString& fileName, const NarrowString& newFileName) {
+  if (FileAttributes(fileName) != INVALID_FILE_ATTRIBUTES) {
+    // Keeps the old file's attributes, access rights and creation time.
+    if (::ReplaceFileA(fileName.c_str(), newFileName.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH,
+                       nullptr, nullptr)) {
+      return 0;
+    }
+    return LastError();
+  }
+  return ::MoveFileExA(newFileName.c_str(), fileName.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : LastError();
+}
+
+int DeleteFileNamed(const NarrowString& fileName) {
+  return ::DeleteFileA(fileName.c_str()) ? 0 : LastError();
 }
 
 int FileErrorCode(int error, const NarrowString&) {

@@ -127,7 +127,7 @@ TFileStream::TFileStream(const NarrowString& fileName, TFileAccess access) : FFi
 }
 
 void TFileStream::RaiseLastError(int error) const {
-  throw EInOutError(FileErrorCode(error, FFileName));
+  throw EInOutError(FileErrorCode(error, FFileName), ExpandFileName(FFileName));
 }
 
 int64_t TFileStream::Read(void* buffer, int64_t count) {

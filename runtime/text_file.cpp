@@ -4,16 +4,51 @@
 
 namespace velmora {
 
+namespace {
+
+#ifdef _WIN32
+constexpr int kIsAFolder = kErrorAccessDenied; // as Windows itself refuses to open one
+#else
+constexpr int kIsAFolder = EISDIR;
+#endif
+
+} // namespace
+
 TTextFile::TTextFile(const NarrowString& fileName) : FFileName(fileName) {
-  if (const int error = OpenFile(fileName, faCreate, FFile)) {
+  if (const int error = FinalFileName(fileName, FTarget)) {
+    FTarget = fileName;
     Raise(error);
+  }
+  if (DirectoryExists(FTarget)) {
+    Raise(kIsAFolder);
+  }
+  if (IsDeviceFile(FTarget)) {
+    if (const int error = OpenFile(FTarget, faWrite, FFile)) {
+      Raise(error);
+    }
+  } else {
+    // A file its owner made read-only, or one another program holds, keeps its content.
+    if (FileExists(FTarget)) {
+      if (const int error = CheckFileWritable(FTarget)) {
+        Raise(error);
+      }
+    }
+    if (const int error = CreateFileBeside(FTarget, FNewFileName, FFile)) {
+      Raise(error);
+    }
   }
   FBuffer.reserve(kBufferSize);
 }
 
 TTextFile::~TTextFile() {
-  if (FFile.IsOpen() && !FBuffer.empty()) {
-    WriteToFile(FFile, FBuffer.data(), FBuffer.size());
+  Abandon();
+}
+
+void TTextFile::Abandon() noexcept {
+  FFile.Close();
+  if (!FNewFileName.empty()) {
+    DeleteFileNamed(FNewFileName);
+    FNewFileName.clear();
   }
 }
 
@@ -53,33 +88,42 @@ void TTextFile::Close() {
   if (!FFile.IsOpen()) {
     return;
   }
-  int error = 0;
-  if (!FBuffer.empty()) {
-    error = WriteToFile(FFile, FBuffer.data(), FBuffer.size());
-    FBuffer.clear();
+  Flush();
+  if (FNewFileName.empty()) {
+    // Written directly: a file removed while it was written holds the text nowhere.
+    int error = CheckFileStillLinked(FFile);
+    const int closeError = FFile.Close();
+    if (error == 0) {
+      error = closeError;
+    }
+    if (error != 0) {
+      Raise(error);
+    }
+    return;
   }
-  // A file removed while it was written holds the text nowhere.
-  if (error == 0) {
-    error = CheckFileStillLinked(FFile);
-  }
-  const int closeError = FFile.Close();
-  if (error == 0) {
-    error = closeError;
-  }
-  if (error != 0) {
+  if (const int error = FlushFileToDisk(FFile)) {
     Raise(error);
   }
+  if (const int error = FFile.Close()) {
+    Raise(error);
+  }
+  if (const int error = ReplaceFileBy(FTarget, FNewFileName)) {
+    Raise(error);
+  }
+  FNewFileName.clear();
 }
 
 void TTextFile::CheckOpen() const {
   if (!FFile.IsOpen()) {
     // Pascal's "file not open" I/O error.
-    throw EInOutError(103);
+    throw EInOutError(103, ExpandFileName(FFileName));
   }
 }
 
-void TTextFile::Raise(int error) const {
-  throw EInOutError(FileErrorCode(error, FFileName));
+void TTextFile::Raise(int error) {
+  // A file that failed is finished: nothing of it stays.
+  Abandon();
+  throw EInOutError(FileErrorCode(error, FTarget), ExpandFileName(FFileName));
 }
 
 } // namespace velmora

@@ -1,7 +1,12 @@
 #pragma once
-// A text file opened for writing, buffered. Every failure of the operating system, also
-// when flushing and closing, raises EInOutError with the platform's error code, so a
-// caller never takes a file for written that was not.
+// A text file written for the user, buffered. The file of its name is replaced only when
+// Close succeeds: the text goes into a new file beside it, which is flushed to the disk and
+// then put in its place in one step. Until then, and after any failure, the old file stays
+// byte for byte, and a new file never completed is removed. A device or a pipe (/dev/null,
+// a FIFO) has no content to keep and is written directly.
+//
+// Every failure of the operating system raises EInOutError with the platform's error code
+// and the file's full name, so a caller never takes a file for written that was not.
 
 #include <string_view>
 
@@ -12,20 +17,21 @@ namespace velmora {
 
 class TTextFile {
 public:
-  // Creates fileName or truncates it, and opens it for writing.
+  // Prepares to replace fileName (or to create it). A folder, a read-only or locked file and
+  // a missing folder fail here, before anything is written.
   explicit TTextFile(const NarrowString& fileName);
   TTextFile(const TTextFile&) = delete;
   TTextFile& operator=(const TTextFile&) = delete;
-  // Closes a file that is still open, writing what is buffered; failures are not reported
-  // here (the caller is already leaving through another failure or chose not to Close).
+  // A file that was not closed is abandoned: the old one stays, the new one goes.
   ~TTextFile();
 
   void Write(std::string_view text);
   // Writes text and CR LF.
   void WriteLine(std::string_view text);
+  // Passes the buffer on to the new file (not yet to the file of the name).
   void Flush();
-  // Flushes and closes; writing afterwards is an error. A file removed while it was open
-  // fails as a missing file (code 2, or 3 with its folder gone).
+  // Completes the file and puts it in place; writing afterwards is an error. A file removed
+  // while it was written directly fails as a missing file (code 2, or 3 with its folder gone).
   void Close();
 
   bool IsOpen() const { return FFile.IsOpen(); }
@@ -35,9 +41,15 @@ private:
   static constexpr size_t kBufferSize = 16384;
 
   void CheckOpen() const;
-  [[noreturn]] void Raise(int error) const;
+  // Removes the unfinished new file, if there is one.
+  void Abandon() noexcept;
+  [[noreturn]] void Raise(int error);
 
   NarrowString FFileName;
+  // The file whose place the new one takes: FFileName, or where its link leads.
+  NarrowString FTarget;
+  // The file being written until Close puts it in place; empty when written directly.
+  NarrowString FNewFileName;
   TFileDescriptor FFile;
   NarrowString FBuffer;
 };

@@ -57,6 +57,15 @@ public:
       FFile.reset();
     }
   }
+  // The file appears when the run ends, whichever way.
+  ~TErrorFileWriter() {
+    if (FFile) {
+      try {
+        FFile->Close();
+      } catch (const Exception&) {
+      }
+    }
+  }
 
   void Write(std::string_view text) {
     if (!FFile) {
@@ -217,8 +226,8 @@ NarrowString TTidy::CleanText(std::string_view text) {
 int TTidy::ParseInput() {
   const std::string_view bytes = FLibrary->Input.Text();
   if (NestingDepth(bytes, kMaxNestingDepth) > kMaxNestingDepth) {
-    throw ETidyError(Format("HTML nests deeper than %d levels.",
-                            {static_cast<int>(kMaxNestingDepth)}));
+    throw ETidyError(
+        Format("HTML nests deeper than %d levels.", {static_cast<int>(kMaxNestingDepth)}));
   }
   const int status = tidyParseBuffer(FLibrary->doc(), FLibrary->Input.get());
   RethrowPendingFailure();
@@ -244,7 +253,8 @@ void TTidy::CompleteInput() {
 bool TTidy::PassesByteOrderMarkCheck() {
   switch (ByteOrderMarkOf(FLibrary->Input.Text())) {
   case bomUtf8:
-    ReportFilter(TidyWarning, 1, 1, "[Marrow] UTF-8 BOM detected, skipping document pre-processing");
+    ReportFilter(TidyWarning, 1, 1,
+                 "[Marrow] UTF-8 BOM detected, skipping document pre-processing");
     return false;
   case bomUtf16:
     ReportFilter(TidyWarning, 1, 1,
@@ -376,7 +386,8 @@ void TTidy::MergeOrphanedForms() {
 
 void TTidy::ExtendTagOptions() {
   const TidyDoc doc = FLibrary->doc();
-  FUnknownTags.SaveOptions(GetStringOption(doc, TidyInlineTags), GetStringOption(doc, TidyEmptyTags));
+  FUnknownTags.SaveOptions(GetStringOption(doc, TidyInlineTags),
+                           GetStringOption(doc, TidyEmptyTags));
   const NarrowString inlineTags =
       tUnknownTags::Extended(FUnknownTags.SavedInlineTags(), FUnknownTags.Names());
   const NarrowString emptyTags =

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,7 +8,9 @@
 #include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "runtime/text_file.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/unprivileged_child.h"
 
 // The file layer on Linux: errno values and their mapping, POSIX paths, devices.
 
@@ -28,6 +31,7 @@ TEST(FileErrors, MapErrnoToPlatformCodes) {
   EXPECT_EQ(FileErrorCode(EISDIR, "x"), kErrorAccessDenied);
   EXPECT_EQ(FileErrorCode(ENOSPC, "x"), kErrorDiskFull);
   EXPECT_EQ(FileErrorCode(EDQUOT, "x"), kErrorDiskFull);
+  EXPECT_EQ(FileErrorCode(EFBIG, "x"), kErrorDiskFull);
   EXPECT_EQ(FileErrorCode(EIO, "x"), kErrorDeviceIo);
 }
 
@@ -59,6 +63,7 @@ TEST(FileNames, ExpandAgainstTheCurrentFolder) {
   EXPECT_EQ(ExtractFileDir("b.ini"), "");
 }
 
+// A device is written directly: there is no old content to keep.
 TEST(TextFile, FullDiskFailsOnFlushAndOnClose) {
   if (::access("/dev/full", W_OK) != 0) {
     GTEST_SKIP() << "/dev/full is not available";
@@ -71,12 +76,61 @@ TEST(TextFile, FullDiskFailsOnFlushAndOnClose) {
       FAIL() << "a failed close reported success";
     } catch (const EInOutError& error) {
       EXPECT_EQ(error.ErrorCode(), 101);
-      EXPECT_STREQ(error.what(), "Zu wenig Speicherplatz");
+      EXPECT_STREQ(error.what(), "/dev/full: Zu wenig Speicherplatz");
     }
   }
   TTextFile file("/dev/full");
   file.Write("x");
   EXPECT_THROW(file.Flush(), EInOutError);
+}
+
+// A disk that fills while the new text is written: the old file keeps every byte and its
+// permissions, and no piece of the new one stays; a file that did not exist is not made.
+TEST(TextFile, AWriteThatFailsPartWayLeavesTheOldFile) {
+  TTempFolder folder;
+  const NarrowString old = "1;entry;Old;030 1;1;0;;;;0;;;;\r\n";
+  folder.WriteFile("BUCH.ADR", old);
+  ASSERT_EQ(::chmod(folder.File("BUCH.ADR").c_str(), 0640), 0);
+  for (const char* name : {"BUCH.ADR", "NEW.ADR"}) {
+    try {
+      const testing::TFileSizeLimit limit(64 * 1024);
+      TTextFile file(folder.File(name));
+      for (int i = 0; i < 10000; ++i) {
+        file.WriteLine("2;entry;New;030 2;2;0;;;;0;;;;");
+      }
+      file.Close();
+      ADD_FAILURE() << name << ": a file beyond the limit reported as written";
+    } catch (const EInOutError& error) {
+      EXPECT_EQ(error.ErrorCode(), kErrorDiskFull) << name;
+      EXPECT_EQ(error.Message(), folder.File(name) + ": Zu wenig Speicherplatz");
+    }
+  }
+  EXPECT_EQ(folder.ReadFile("BUCH.ADR"), old);
+  EXPECT_EQ(folder.Names(), std::vector<NarrowString>{"BUCH.ADR"});
+
+  TTextFile file(folder.File("BUCH.ADR"));
+  file.WriteLine("replaced");
+  file.Close();
+  struct stat info;
+  ASSERT_EQ(::stat(folder.File("BUCH.ADR").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// What its owner made read-only is not replaced, though its folder would allow it.
+TEST(TextFile, AReadOnlyFileIsRefused) {
+  TTempFolder folder;
+  folder.WriteFile("BUCH.ADR", "kept");
+  ASSERT_EQ(::chmod(folder.File("BUCH.ADR").c_str(), 0444), 0);
+  EXPECT_TRUE(testing::RunWithoutSuperuserRights(folder.Path(), [&] {
+    try {
+      TTextFile file(folder.File("BUCH.ADR"));
+      ADD_FAILURE() << "a read-only file opened for replacing";
+    } catch (const EInOutError& error) {
+      EXPECT_EQ(error.ErrorCode(), kErrorAccessDenied);
+    }
+    EXPECT_EQ(folder.ReadFile("BUCH.ADR"), "kept");
+    EXPECT_EQ(folder.Names(), std::vector<NarrowString>{"BUCH.ADR"});
+  }));
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "runtime/strings.h"
+#include "runtime/text_file.h"
 #include "tests/support/temp_folder.h"
 
 // The file layer and the narrow encoding on Windows: error codes as the system gives them,
@@ -59,6 +63,37 @@ TEST(WindowsFiles, ForceDirectoriesCreatesEveryLevel) {
   EXPECT_FALSE(ForceDirectories(folder.File("file\\sub")));
   EXPECT_TRUE(FileExists(folder.File("file")));
   EXPECT_FALSE(FileExists(folder.File("a")));
+}
+
+// Another program that holds the address file open, and a read-only one: the new text
+// never takes its place, the old one stays byte for byte and nothing else is left.
+TEST(WindowsTextFile, ALockedOrReadOnlyFileKeepsItsContent) {
+  TTempFolder folder;
+  folder.WriteFile("BUCH.ADR", "old\r\n");
+  TTextFile file(folder.File("BUCH.ADR"));
+  file.WriteLine("new");
+  const HANDLE holder = ::CreateFileA(folder.File("BUCH.ADR").c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_THROW(file.Close(), EInOutError);
+  EXPECT_THROW(TTextFile{folder.File("BUCH.ADR")}, EInOutError);
+  ::CloseHandle(holder);
+  EXPECT_EQ(folder.ReadFile("BUCH.ADR"), "old\r\n");
+  EXPECT_EQ(folder.Names(), std::vector<NarrowString>{"BUCH.ADR"});
+
+  ASSERT_TRUE(::SetFileAttributesA(folder.File("BUCH.ADR").c_str(), FILE_ATTRIBUTE_READONLY));
+  try {
+    TTextFile readOnly(folder.File("BUCH.ADR"));
+    ADD_FAILURE() << "a read-only file opened for replacing";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.ErrorCode(), kErrorAccessDenied);
+  }
+  ::SetFileAttributesA(folder.File("BUCH.ADR").c_str(), FILE_ATTRIBUTE_NORMAL);
+  TTextFile replacing(folder.File("BUCH.ADR"));
+  replacing.WriteLine("new");
+  replacing.Close();
+  EXPECT_EQ(folder.ReadFile("BUCH.ADR"), "new\r\n");
+  EXPECT_EQ(folder.Names(), std::vector<NarrowString>{"BUCH.ADR"});
 }
 
 TEST(WindowsNarrowStrings, AreTheAnsiCodePage) {

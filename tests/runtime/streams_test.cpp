@@ -107,7 +107,9 @@ TEST(FileStream, OpenFailureNamesFullPathAndReason) {
   }
 }
 
-TEST(TextFile, WritesBufferedAndTruncates) {
+// The old file stays whole until the new one is: only Close puts the new text in its place,
+// and nothing else is left in the folder.
+TEST(TextFile, ReplacesTheOldFileOnlyWhenClosed) {
   TTempFolder folder;
   folder.WriteFile("out.adr", "old content that must go");
   TTextFile file(folder.File("out.adr"));
@@ -115,31 +117,39 @@ TEST(TextFile, WritesBufferedAndTruncates) {
   const NarrowString large(40000, 'x'); // larger than the buffer
   file.Write(large);
   file.WriteLine("");
+  file.Flush();
+  EXPECT_EQ(folder.ReadFile("out.adr"), "old content that must go");
   file.Close();
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(folder.ReadFile("out.adr"), "first\r\n" + large + "\r\n");
+  EXPECT_EQ(folder.Names(), std::vector<NarrowString>{"out.adr"});
   EXPECT_THROW(file.Write("late"), EInOutError);
 }
 
-TEST(TextFile, DestructorKeepsWhatWasWrittenBeforeAFailure) {
+TEST(TextFile, AFileNotClosedLeavesTheOldOneAndNothingElse) {
   TTempFolder folder;
+  folder.WriteFile("kept.adr", "kept\r\n");
   try {
-    TTextFile file(folder.File("partial.adr"));
-    file.WriteLine("kept");
+    TTextFile kept(folder.File("kept.adr"));
+    TTextFile added(folder.File("new.adr"));
+    kept.Write(NarrowString(100000, 'k'));
+    added.WriteLine("never complete");
     throw EConvertError("something else failed");
   } catch (const EConvertError&) {
   }
-  EXPECT_EQ(folder.ReadFile("partial.adr"), "kept\r\n");
+  EXPECT_EQ(folder.ReadFile("kept.adr"), "kept\r\n");
+  EXPECT_EQ(folder.Names(), std::vector<NarrowString>{"kept.adr"});
 }
 
-TEST(TextFile, FailuresRaiseInOutErrorsWithCodes) {
+TEST(TextFile, FailuresRaiseInOutErrorsThatNameTheFile) {
   TTempFolder folder;
+  const NarrowString missingFolder = folder.File("no-folder/out.adr");
   try {
-    TTextFile file(folder.File("no-folder/out.adr"));
+    TTextFile file(missingFolder);
     FAIL() << "no exception";
   } catch (const EInOutError& error) {
     EXPECT_EQ(error.ErrorCode(), 3);
-    EXPECT_STREQ(error.what(), "Ungültiger Dateiname");
+    EXPECT_EQ(error.Message(), missingFolder + ": Ungültiger Dateiname");
   }
   try {
     TTextFile file(folder.Path());
@@ -147,6 +157,7 @@ TEST(TextFile, FailuresRaiseInOutErrorsWithCodes) {
   } catch (const EInOutError& error) {
     EXPECT_EQ(error.ErrorCode(), 5);
   }
+  EXPECT_TRUE(folder.Names().empty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/temp_folder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,17 @@ void TTempFolder::WriteFile(const NarrowString& name, std::string_view bytes) co
 
 NarrowString TTempFolder::ReadFile(const NarrowString& name) const {
   return ReadWholeFile(File(name));
+}
+
+std::vector<NarrowString> TTempFolder::Names(const NarrowString& folder) const {
+  std::vector<NarrowString> names;
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(folder.empty() ? FPath : File(folder), error)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 NarrowString ReadWholeFile(const NarrowString& path) {

@@ -1,6 +1,8 @@
 #pragma once
 // A fresh folder for one test, removed with everything in it when the test ends.
 
+#include <vector>
+
 #include "runtime/strings.h"
 
 namespace velmora::testing {
@@ -18,6 +20,9 @@ public:
 
   void WriteFile(const NarrowString& name, std::string_view bytes) const;
   NarrowString ReadFile(const NarrowString& name) const;
+  // The names of what the folder (or a folder in it) holds, sorted: what a test finds there
+  // besides what it expects is a stray file.
+  std::vector<NarrowString> Names(const NarrowString& folder = NarrowString()) const;
 
 private:
   NarrowString FPath;

@@ -184,7 +184,7 @@ TEST(AddressFileWriterFailure, FullDiskEndsTheExportWithTheFailedLineNumber) {
     FAIL() << "writing to a full disk reported success";
   } catch (const EInOutError& error) {
     EXPECT_EQ(error.ErrorCode(), 101);
-    EXPECT_STREQ(error.what(), "Zu wenig Speicherplatz");
+    EXPECT_STREQ(error.what(), "/dev/full: Zu wenig Speicherplatz");
   }
   EXPECT_GT(writer.EntryNumber(), 1);
   EXPECT_EQ(reported, writer.EntryNumber() - 1); // the failed line is not reported
