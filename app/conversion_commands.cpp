@@ -8,7 +8,9 @@
 #include "dom/node_lists.h"
 #include "dom/parse_errors.h"
 #include "dom/uri_rules.h"
+#include "runtime/exceptions.h"
 #include "runtime/files.h"
+#include "runtime/format.h"
 #include "runtime/text_file.h"
 #include "xml/signals/error_texts.h"
 
@@ -57,9 +59,46 @@ NarrowString ProblemPlace(const TDomError& error, const NarrowString& backupFile
   return place;
 }
 
+// A backup file the user chose that cannot be read as one, said plainly.
+void CheckBackupFile(const NarrowString& fileName) {
+  if (fileName.empty()) {
+    throw EFOpenError("No backup file chosen.");
+  }
+  const NarrowString fullName = ExpandFileName(fileName);
+  if (DirectoryExists(fileName)) {
+    throw EFOpenError(Format("%s is a folder, not a backup file.", {fullName}));
+  }
+  TFileDescriptor file;
+  int64_t size = -1;
+  if (OpenFile(fileName, faRead, file) == 0 && IsSeekableFile(file) &&
+      FileSizeOf(file, size) == 0 && size == 0) {
+    throw EFOpenError(Format("%s is empty.", {fullName}));
+  }
+}
+
+// An address file that cannot be written as one, refused before anything is asked.
+void CheckAddressFile(const NarrowString& fileName, const TLoadedBackup& source) {
+  if (fileName.empty()) {
+    throw EFCreateError("No address file chosen.");
+  }
+  const NarrowString fullName = ExpandFileName(fileName);
+  if (DirectoryExists(fileName)) {
+    throw EFCreateError(Format("%s is a folder, not an address file.", {fullName}));
+  }
+  const NarrowString folder = ExtractFileDir(fullName);
+  if (!DirectoryExists(folder)) {
+    throw EFCreateError(Format("The folder %s does not exist.", {folder}));
+  }
+  if (IsLoadedBackup(source, fileName)) {
+    throw EFCreateError(
+        Format("%s is the backup file being converted; choose another address file.", {fullName}));
+  }
+}
+
 } // namespace
 
-TDomDocumentXPath* LoadBackup(TvxDomImplementation& service, const NarrowString& fileName) {
+TLoadedBackup LoadBackup(TvxDomImplementation& service, const NarrowString& fileName) {
+  CheckBackupFile(fileName);
   // The first fatal problem is kept beside what the service's own handler does with it.
   std::optional<TDomError> firstFatal;
   const TDomErrorEvent previous = service.OnError;
@@ -76,14 +115,53 @@ TDomDocumentXPath* LoadBackup(TvxDomImplementation& service, const NarrowString&
     const TDomErrorEvent& Previous;
     ~TRestore() { Service.OnError = Previous; }
   } restore{service, previous};
+  TLoadedBackup loaded;
+  loaded.FileName = ExpandFileName(fileName);
   try {
-    return service.LoadFromFile(fileName, ptXml);
+    loaded.Document = service.LoadFromFile(fileName, ptXml);
   } catch (const EParserException& failure) {
     if (!firstFatal) {
       throw;
     }
     throw EParserException(failure.Message() + "\n" + ProblemPlace(*firstFatal, fileName));
   }
+  loaded.Identified = FileIdentityOf(fileName, loaded.Identity) == 0;
+  return loaded;
+}
+
+bool IsLoadedBackup(const TLoadedBackup& source, const NarrowString& fileName) {
+  TFileIdentity identity;
+  if (FileIdentityOf(fileName, identity) != 0) {
+    return false;
+  }
+  if (source.Identified && identity == source.Identity) {
+    return true;
+  }
+  // The backup may have been replaced since it was read: its name still must not be taken.
+  TFileIdentity now;
+  return !source.FileName.empty() && FileIdentityOf(source.FileName, now) == 0 && identity == now;
+}
+
+bool LooksLikeXml(const NarrowString& fileName) {
+  TFileDescriptor file;
+  if (OpenFile(fileName, faRead, file) != 0) {
+    return false;
+  }
+  char head[256];
+  size_t got = 0;
+  if (ReadFromFile(file, head, sizeof head, got) != 0) {
+    return false;
+  }
+  std::string_view text(head, got);
+  for (std::string_view mark : {"\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF"}) {
+    if (text.starts_with(mark)) {
+      text.remove_prefix(mark.size());
+      break;
+    }
+  }
+  // White space, and the zero bytes of UTF-16 and UCS-4 beside it.
+  const size_t first = text.find_first_not_of(std::string_view(" \t\r\n\0", 5));
+  return first != std::string_view::npos && text[first] == '<';
 }
 
 void ListBackups(TvxDomImplementation& service, TDomDocumentXPath* document, TConversionHost& host,
@@ -111,10 +189,13 @@ TContactData ReadContact(TvxDomImplementation& service, TDomDocumentXPath* docum
   return data;
 }
 
-bool ExportBackup(TvxDomImplementation& service, TDomDocumentXPath* document, TDomNode* backup,
-                  const NarrowString& fileName, TConversionHost& host) {
-  if (FileExists(fileName) && !host.ConfirmOverwrite(kOverwriteQuestion)) {
-    return false;
+std::optional<int32_t> ExportBackup(TvxDomImplementation& service, const TLoadedBackup& source,
+                                    TDomNode* backup, const NarrowString& fileName,
+                                    TConversionHost& host) {
+  CheckAddressFile(fileName, source);
+  if (FileExists(fileName) &&
+      !host.ConfirmOverwrite(NarrowString(kOverwriteQuestion) + "\n" + ExpandFileName(fileName))) {
+    return std::nullopt;
   }
   TTextFile output(fileName);
   TAddressFileWriter writer(output, [&host](const NarrowString& entry, const NarrowString& line) {
@@ -122,15 +203,22 @@ bool ExportBackup(TvxDomImplementation& service, TDomDocumentXPath* document, TD
     host.SetStatusText(1, line);
   });
   const std::unique_ptr<TDomNodeList> contacts =
-      service.SelectNodes(document, backup, u"Folder/Contact");
+      service.SelectNodes(source.Document, backup, u"Folder/Contact");
   const int count = contacts ? contacts->length() : 0;
   for (int i = 0; i < count; ++i) {
-    writer.WriteContact(ReadContact(service, document, contacts->item(i)), host.CountryCodeText());
+    writer.WriteContact(ReadContact(service, source.Document, contacts->item(i)),
+                        host.CountryCodeText());
+    host.ShowProgress(i + 1, count);
     host.ProcessMessages();
   }
-  // Closing writes what is buffered: its failure is the export's.
+  // Only a complete file takes the old one's place.
   output.Close();
-  return true;
+  return writer.EntryNumber() - 1;
+}
+
+NarrowString ExportSummary(int32_t entries, const NarrowString& fileName) {
+  return Format(entries == 1 ? "%d entry written to %s" : "%d entries written to %s",
+                {entries, ExpandFileName(fileName)});
 }
 
 } // namespace velmora

@@ -4,8 +4,10 @@
 // writing one backup's contacts into an address file.
 
 #include <functional>
+#include <optional>
 
 #include "app/export/address_file_writer.h"
+#include "runtime/files.h"
 #include "runtime/strings.h"
 
 namespace velmora {
@@ -14,7 +16,8 @@ class TDomDocumentXPath;
 class TDomNode;
 class TvxDomImplementation;
 
-// The question asked before an existing address file is overwritten.
+// The question asked before an existing address file is overwritten; the file's full name
+// follows on a line of its own.
 constexpr const char* kOverwriteQuestion = "Adressfile exists, overwrite?";
 
 // What the commands need of the front end that runs them.
@@ -23,12 +26,14 @@ public:
   virtual ~TConversionHost() = default;
   // Status panel 0 or 1.
   virtual void SetStatusText(int panel, const NarrowString& text) = 0;
+  // How far an export has come: done of total contacts, after each one.
+  virtual void ShowProgress(int64_t done, int64_t total) = 0;
   // Called after each listed backup and each exported contact, so that a window stays
-  // responsive.
+  // responsive; raises EAbort when the user cancelled the command.
   virtual void ProcessMessages() = 0;
   // The home country code as the user gave it; read once per contact.
   virtual NarrowString CountryCodeText() = 0;
-  // Whether the existing address file may be overwritten.
+  // Whether the existing address file may be overwritten; question names it.
   virtual bool ConfirmOverwrite(const NarrowString& question) = 0;
 };
 
@@ -38,11 +43,29 @@ struct TBackupRow {
   TDomNode* Folder;    // the backup folder element
 };
 
-// Loads the backup file into the service. A file that is not well-formed raises
+// A backup file loaded into the service, and what keeps it from being written over.
+struct TLoadedBackup {
+  TDomDocumentXPath* Document = nullptr;
+  NarrowString FileName; // the full name
+  // The file that was read, whatever name it has now.
+  TFileIdentity Identity;
+  bool Identified = false;
+};
+
+// Loads the backup file into the service. No name, a folder and an empty file raise
+// EFOpenError with a message that says so. A file that is not well-formed raises
 // EParserException "Parser error." with, on a line of its own, where its first fatal problem
 // stands and what it is: "Zeile L, Spalte C: message", after the name of the file it lies in
 // when that is not the backup itself (an external subset, say).
-TDomDocumentXPath* LoadBackup(TvxDomImplementation& service, const NarrowString& fileName);
+TLoadedBackup LoadBackup(TvxDomImplementation& service, const NarrowString& fileName);
+
+// Whether fileName is the loaded backup's file, or the file that has its name now, by
+// identity: other spellings, links and letter case on Windows lead to the same file.
+bool IsLoadedBackup(const TLoadedBackup& source, const NarrowString& fileName);
+
+// Whether the file starts as an XML document does (after a byte-order mark and white space,
+// with "<"): an address file never does.
+bool LooksLikeXml(const NarrowString& fileName);
 
 // Reports every backup of document that has a folder named "Contacts" to listed, in
 // document order, then shows its device and date in the status panels.
@@ -53,11 +76,17 @@ void ListBackups(TvxDomImplementation& service, TDomDocumentXPath* document, TCo
 TContactData ReadContact(TvxDomImplementation& service, TDomDocumentXPath* document,
                          TDomNode* contact);
 
-// Writes the contacts of backup, a backup folder of document, into fileName, created or
-// truncated; each line is shown in the status panels. False, with nothing written, when
-// the file exists and the host does not confirm the overwrite. A failure to write raises
-// EInOutError; the lines before it stay in the file.
-bool ExportBackup(TvxDomImplementation& service, TDomDocumentXPath* document, TDomNode* backup,
-                  const NarrowString& fileName, TConversionHost& host);
+// Writes the contacts of backup, a backup folder of the loaded source, into fileName; each
+// line is shown in the status panels. The file is replaced only once every line is written:
+// a failure (EInOutError, naming the file) or a cancel leaves the old file as it was. No
+// name, a folder, a missing folder and the backup file itself are refused (EFCreateError)
+// before anything is asked or written. Returns the number of entries written, or nothing
+// when the file exists and the host does not confirm the overwrite.
+std::optional<int32_t> ExportBackup(TvxDomImplementation& service, const TLoadedBackup& source,
+                                    TDomNode* backup, const NarrowString& fileName,
+                                    TConversionHost& host);
+
+// "N entries written to FILE", after an export.
+NarrowString ExportSummary(int32_t entries, const NarrowString& fileName);
 
 } // namespace velmora

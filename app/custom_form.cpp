@@ -31,10 +31,16 @@ void TCustomForm::HandleShow() noexcept {
   }
 }
 
-void TCustomForm::HandleClose() noexcept {
+bool TCustomForm::HandleClose() noexcept {
+  bool agreed = true;
+  Application().Guard([this, &agreed] { agreed = CloseQuery(); });
+  if (!agreed) {
+    return false;
+  }
   for (TFormHook* hook : std::vector<TFormHook*>(FHooks)) {
     Application().Guard([hook] { hook->FormClose(); });
   }
+  return true;
 }
 
 void TCustomForm::HandleSystemCommand(int commandId) noexcept {

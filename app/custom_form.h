@@ -55,7 +55,9 @@ public:
 
   // The window's events; each runs inside the application's error guard.
   void HandleShow() noexcept;
-  void HandleClose() noexcept;
+  // The window was asked to close: when the form agrees (CloseQuery) the hooks see it and
+  // the result is true; false means the window stays.
+  bool HandleClose() noexcept;
   void HandleSystemCommand(int commandId) noexcept;
 
   // The property named by a control name and a property name, if the form has it.
@@ -63,6 +65,8 @@ public:
                                                             std::string_view property);
 
 protected:
+  // Whether the window may close now; a form that says no closes it itself later.
+  virtual bool CloseQuery() { return true; }
   void BeforeDestruction() noexcept override;
   void Notification(TComponent* component, TOperation operation) override;
   // The form's own destruction handler.

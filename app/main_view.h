@@ -45,6 +45,17 @@ public:
   virtual void SetCommandsEnabled(bool enabled) = 0;
   // The busy cursor over the window while a long import runs.
   virtual void SetBusy(bool busy) = 0;
+
+  // The progress of a running command, percent done and a text ("37 %", "120 / 4500"),
+  // shown with a button that cancels it (through the form's CancelCommand).
+  virtual void ShowProgress(int percent, const NarrowString& text) = 0;
+  virtual void HideProgress() = 0;
+  // A line under the device list that says what the list holds; hidden when empty.
+  virtual void SetListNote(const NarrowString& text) = 0;
+  // The device column as wide as its longest name, the date column the rest.
+  virtual void FitListColumns() = 0;
+  // Closes the window once the events being handled are done (the form has agreed).
+  virtual void PostClose() = 0;
 };
 
 } // namespace velmora

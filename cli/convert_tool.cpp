@@ -1,14 +1,21 @@
 #include "cli/convert_tool.h"
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 
 #include "app/application.h"
 #include "app/conversion_commands.h"
+#include "app/refresh_pacer.h"
 #include "cli/exit_codes.h"
 #include "docservice/document_service.h"
+#include "dom/dom_exceptions.h"
+#include "platform/executable_path.h"
 #include "runtime/exceptions.h"
+#include "runtime/files.h"
+#include "runtime/format.h"
 #include "runtime/numbers.h"
+#include "toolkit/string_toolkit.h"
 
 namespace velmora {
 
@@ -25,8 +32,12 @@ const char* const kUsageText =
     "  --backup N         export backup N of that list (default: the last)\n"
     "  --country-code CC  the home country code (default 49)\n"
     "  -o FILE            the address file (default BUCH.ADR)\n"
-    "  --force            overwrite an existing address file\n"
+    "  --force            replace an existing address file\n"
     "  --help             print this text\n"
+    "  --version          print the program's version\n"
+    "\n"
+    "The address file is replaced only when every line is written: a failure leaves\n"
+    "the old file as it was. The backup file itself is never written over.\n"
     "\n"
     "Exit status: 0 done, 1 the conversion failed, 2 bad usage.\n";
 
@@ -101,8 +112,8 @@ bool ParseOptions(const std::vector<NarrowString>& arguments, TOptions& options,
   return true;
 }
 
-// The window's status bar as one line that is written over, on a terminal; nothing
-// elsewhere.
+// The window's status bar as one line that is written over, on a terminal, ten times a
+// second; nothing elsewhere.
 class TConsoleHost final : public TConversionHost {
 public:
   TConsoleHost(std::ostream& err, bool show, NarrowString countryCode, bool force)
@@ -116,14 +127,18 @@ public:
   void SetStatusText(int panel, const NarrowString& text) override {
     FPanels[panel == 0 ? 0 : 1] = text;
   }
+  void ShowProgress(int64_t done, int64_t total) override {
+    FDone = done;
+    FTotal = total;
+  }
   void ProcessMessages() override {
-    const auto now = std::chrono::steady_clock::now();
-    if (!FShow || (FDrawn && now - FLastDraw < std::chrono::milliseconds(100))) {
+    if (!FShow || !FPacer.Due()) {
       return;
     }
-    FLastDraw = now;
     FDrawn = true;
-    FErr << "\r\x1b[K" << Fitted(FPanels[0] + "  " + FPanels[1]) << std::flush;
+    const NarrowString line = FTotal == 0 ? FPanels[0] + "  " + FPanels[1]
+                                          : Format("%d / %d  ", {FDone, FTotal}) + FPanels[1];
+    FErr << "\r\x1b[K" << Fitted(line) << std::flush;
   }
   NarrowString CountryCodeText() override { return FCountryCode; }
   bool ConfirmOverwrite(const NarrowString&) override { return FForce; }
@@ -147,34 +162,51 @@ private:
   NarrowString FCountryCode;
   bool FForce;
   NarrowString FPanels[2];
+  int64_t FDone = 0;
+  int64_t FTotal = 0;
+  TRefreshPacer FPacer{std::chrono::milliseconds(100)};
   bool FDrawn = false;
-  std::chrono::steady_clock::time_point FLastDraw;
 };
+
+// Loads the backup; a parse error names the file first, as compilers and velmora-xml do.
+TLoadedBackup LoadNamedBackup(TvxDomImplementation& service, const NarrowString& fileName) {
+  try {
+    return LoadBackup(service, fileName);
+  } catch (const EParserException& failure) {
+    throw EParserException(fileName + ": " + failure.Message());
+  }
+}
 
 int Convert(const TOptions& options, std::ostream& out, std::ostream& err, bool progress) {
   TOwned<TvxDomImplementation> service(new TvxDomImplementation);
-  TConsoleHost host(err, progress, options.CountryCode, options.Force);
-  TDomDocumentXPath* document = LoadBackup(*service, options.BackupFile);
+  const TLoadedBackup source = LoadNamedBackup(*service, options.BackupFile);
   std::vector<TBackupRow> rows;
-  ListBackups(*service, document, host, [&](const TBackupRow& row) { rows.push_back(row); });
-  if (options.List) {
-    for (size_t i = 0; i < rows.size(); ++i) {
-      out << i + 1 << '\t' << OneLineField(rows[i].Device) << '\t' << OneLineField(rows[i].Date)
-          << '\n';
+  std::optional<int32_t> written;
+  {
+    TConsoleHost host(err, progress, options.CountryCode, options.Force);
+    ListBackups(*service, source.Document, host,
+                [&](const TBackupRow& row) { rows.push_back(row); });
+    if (options.List) {
+      for (size_t i = 0; i < rows.size(); ++i) {
+        out << i + 1 << '\t' << OneLineField(rows[i].Device) << '\t' << OneLineField(rows[i].Date)
+            << '\n';
+      }
+      return kSuccess;
     }
-    return kSuccess;
+    if (rows.empty()) {
+      throw EConvertError("No backup in " + options.BackupFile + " holds contacts");
+    }
+    const size_t chosen = options.Backup == 0 ? rows.size() : static_cast<size_t>(options.Backup);
+    if (chosen > rows.size()) {
+      throw EConvertError("There is no backup " + IntToStr(options.Backup) + ": " +
+                          options.BackupFile + " lists " + IntToStr(rows.size()));
+    }
+    written = ExportBackup(*service, source, rows[chosen - 1].Folder, options.OutFile, host);
   }
-  if (rows.empty()) {
-    throw EConvertError("No backup in " + options.BackupFile + " holds contacts");
+  if (!written) {
+    throw EConvertError(ExpandFileName(options.OutFile) + " exists; --force replaces it");
   }
-  const size_t chosen = options.Backup == 0 ? rows.size() : static_cast<size_t>(options.Backup);
-  if (chosen > rows.size()) {
-    throw EConvertError("There is no backup " + IntToStr(options.Backup) + ": " +
-                        options.BackupFile + " lists " + IntToStr(rows.size()));
-  }
-  if (!ExportBackup(*service, document, rows[chosen - 1].Folder, options.OutFile, host)) {
-    throw EConvertError(NarrowString(kOverwriteQuestion) + " (--force overwrites it)");
-  }
+  err << ExportSummary(*written, options.OutFile) << '\n';
   return kSuccess;
 }
 
@@ -186,10 +218,14 @@ int RunConvertTool(const std::vector<NarrowString>& arguments, std::ostream& out
     out << kUsageText;
     return kSuccess;
   }
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    out << "velmora-convert " << FileVersionText(ExecutablePath()) << '\n';
+    return kSuccess;
+  }
   TOptions options;
   NarrowString problem;
   if (!ParseOptions(arguments, options, problem)) {
-    err << "velmora-convert: " << problem << "\n" << kUsageText;
+    err << "velmora-convert: " << problem << " (try velmora-convert --help)\n";
     return kUsage;
   }
   try {

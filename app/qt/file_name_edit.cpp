@@ -1,8 +1,8 @@
 #include "app/qt/file_name_edit.h"
 
-#include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QToolButton>
 
 #include "app/main_form.h"
 #include "app/qt/file_filter.h"
@@ -10,11 +10,17 @@
 
 namespace velmora {
 
-TFileNameEdit::TFileNameEdit(QWidget* parent, std::string_view filter)
-    : QLineEdit(parent), FFilter(QString::fromStdString(QtFileDialogFilter(filter))) {
-  QAction* browse = addAction(BrowseIcon(), QLineEdit::TrailingPosition);
-  browse->setToolTip(QStringLiteral("..."));
-  connect(browse, &QAction::triggered, this, &TFileNameEdit::Browse);
+TFileNameEdit::TFileNameEdit(QWidget* parent, std::string_view filter, const QString& what)
+    : QLineEdit(parent), FFilter(QString::fromStdString(QtFileDialogFilter(filter))),
+      FBrowseButton(new QToolButton(parent)) {
+  FBrowseButton->setIcon(BrowseIcon());
+  FBrowseButton->setIconSize(QSize(16, 16));
+  FBrowseButton->setAutoRaise(true);
+  FBrowseButton->setFocusPolicy(Qt::StrongFocus);
+  FBrowseButton->setToolTip(QStringLiteral("Choose the %1…").arg(what));
+  FBrowseButton->setAccessibleName(QStringLiteral("Choose the %1").arg(what));
+  connect(FBrowseButton, &QToolButton::clicked, this, &TFileNameEdit::Browse);
+  setAccessibleName(what);
 }
 
 void TFileNameEdit::Browse() {

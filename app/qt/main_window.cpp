@@ -5,12 +5,14 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
-#include <QMimeData>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -26,6 +28,7 @@
 #include <climits>
 
 #include "app/main_form.h"
+#include "app/qt/elided_label.h"
 #include "app/qt/file_name_edit.h"
 #include "app/qt/icons.h"
 
@@ -33,9 +36,13 @@ namespace velmora {
 
 namespace {
 
-// The status panels' widths at the start; each grows to show its whole text.
-constexpr int kStatusPanelWidths[2] = {150, 50};
-constexpr int kStatusTextPadding = 6;
+// The status panel 0's width; panel 1 takes what is left beside the progress.
+constexpr int kStatusPanel0Width = 150;
+constexpr int kProgressWidth = 110;
+// The device column is never narrower than at the start, nor wider than this share of the
+// list, so that the date stays in sight.
+constexpr int kDeviceColumnWidth = 100;
+constexpr int kDeviceColumnMaxPercent = 65;
 
 QString Q(const NarrowString& text) {
   return QString::fromStdString(text);
@@ -47,25 +54,46 @@ QString DroppedFile(const QMimeData* data) {
   return urls.size() == 1 && urls.front().isLocalFile() ? urls.front().toLocalFile() : QString();
 }
 
-QLabel* CreateLabel(QWidget* page, const char* name, const char* caption, int left, int top,
-                    QWidget* buddy) {
+QLabel* CreateLabel(QWidget* page, const char* name, const char* caption, QWidget* buddy) {
   auto* label = new QLabel(QString::fromUtf8(caption), page);
   label->setObjectName(name);
   label->setBuddy(buddy);
-  label->move(left, top);
-  label->adjustSize();
   return label;
 }
 
-QToolButton* CreateCommandButton(QWidget* page, const char* name, const QIcon& icon) {
+// A command button: a picture, its name for screen readers, a tool tip that names its keys,
+// and a place in the Tab order.
+QToolButton* CreateCommandButton(QWidget* page, const char* name, const QIcon& icon,
+                                 const QString& accessibleName, const QString& toolTip,
+                                 Qt::Key mnemonic) {
   auto* button = new QToolButton(page);
   button->setObjectName(name);
   button->setIcon(icon);
   button->setIconSize(QSize(16, 16));
   button->setAutoRaise(true);
-  button->setFocusPolicy(Qt::NoFocus);
-  button->setGeometry(352, 11, 23, 22);
+  button->setFocusPolicy(Qt::StrongFocus);
+  button->setFixedSize(23, 22);
+  button->setAccessibleName(accessibleName);
+  button->setToolTip(toolTip);
+  button->setShortcut(QKeySequence(Qt::ALT | mnemonic));
   return button;
+}
+
+// The row of a page with its file-name field: label, field, browse button, command button.
+QGridLayout* CreatePageGrid(QWidget* page) {
+  auto* grid = new QGridLayout(page);
+  grid->setContentsMargins(8, 12, 7, 8);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(7);
+  grid->setColumnStretch(1, 1);
+  return grid;
+}
+
+void AddFileRow(QGridLayout* grid, QLabel* label, TFileNameEdit* field, QToolButton* command) {
+  grid->addWidget(label, 0, 0);
+  grid->addWidget(field, 0, 1);
+  grid->addWidget(field->BrowseButton(), 0, 2);
+  grid->addWidget(command, 0, 3);
 }
 
 } // namespace
@@ -87,13 +115,14 @@ TQtMainWindow::TQtMainWindow() {
   // All three tabs stay in sight; the window grows to fit them if the font needs it.
   FPages->setUsesScrollButtons(false);
   panelLayout->addWidget(FPages);
-  FPages->addTab(CreateImportPage(), QStringLiteral("1 - Import from Mobius"));
-  FPages->addTab(CreateSelectPage(), QStringLiteral("2 - Select Contacts"));
-  FPages->addTab(CreateOutputPage(), QStringLiteral("3 - Export to Phoner"));
+  // Alt and the page's number shows it.
+  FPages->addTab(CreateImportPage(), QStringLiteral("&1 - Import from Mobius"));
+  FPages->addTab(CreateSelectPage(), QStringLiteral("&2 - Select Contacts"));
+  FPages->addTab(CreateOutputPage(), QStringLiteral("&3 - Export to Phoner"));
   setCentralWidget(panel);
   CreateStatusBar();
 
-  // Escape ends a running import; the window hears it whichever control has the focus.
+  // Escape ends a running command; the window hears it whichever control has the focus.
   auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(cancel, &QShortcut::activated, this, [this] {
     if (FForm) {
@@ -106,22 +135,44 @@ TQtMainWindow::TQtMainWindow() {
   move(297, 169);
 }
 
+void TQtMainWindow::ListenForEnter(QWidget* page, TMainPage which) {
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* enter =
+        new QShortcut(QKeySequence(key), page, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(enter, &QShortcut::activated, this, [this, which] {
+      if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget())) {
+        button->click();
+      } else if (FForm) {
+        FForm->EnterPressed(which);
+      }
+    });
+  }
+}
+
 QWidget* TQtMainWindow::CreateImportPage() {
   auto* page = new QWidget;
   page->setObjectName("tsLMC");
-  FLMCFile = new TFileNameEdit(page, kLMCFileFilter);
+  FLMCFile = new TFileNameEdit(page, kLMCFileFilter, QStringLiteral("Mobius backup file"));
   FLMCFile->setObjectName("feLMCFile");
-  FLMCFile->setGeometry(120, 12, 225, 21);
+  FLMCFile->BrowseButton()->setObjectName("feLMCFileBrowse");
   FLMCFile->setText(QStringLiteral("Mobius.lmc"));
-  CreateLabel(page, "Label1", "&Mobius Backup-File:", 8, 16, FLMCFile);
+  QLabel* label = CreateLabel(page, "Label1", "&Mobius Backup-File:", FLMCFile);
   FImportPage = page;
   AcceptFileDrops(page, FLMCFile);
-  FImportButton = CreateCommandButton(page, "btnImport", ImportIcon());
+  FImportButton =
+      CreateCommandButton(page, "btnImport", ImportIcon(), QStringLiteral("Import"),
+                          QStringLiteral("Import the backup file (Enter, Alt+I)"), Qt::Key_I);
   connect(FImportButton, &QToolButton::clicked, this, [this] {
     if (FForm) {
       FForm->ImportButtonClicked();
     }
   });
+  QGridLayout* grid = CreatePageGrid(page);
+  AddFileRow(grid, label, FLMCFile, FImportButton);
+  grid->setRowStretch(1, 1);
+  QWidget::setTabOrder(FLMCFile, FLMCFile->BrowseButton());
+  QWidget::setTabOrder(FLMCFile->BrowseButton(), FImportButton);
+  ListenForEnter(page, tsLMC);
   return page;
 }
 
@@ -130,11 +181,13 @@ QWidget* TQtMainWindow::CreateSelectPage() {
   page->setObjectName("tsSelect");
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
   FSelectList = new QTreeWidget(page);
   FSelectList->setObjectName("lvSelect");
+  FSelectList->setAccessibleName(QStringLiteral("Backups"));
   FSelectList->setColumnCount(2);
   FSelectList->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("Date")});
-  FSelectList->setColumnWidth(0, 100);
+  FSelectList->setColumnWidth(0, kDeviceColumnWidth);
   FSelectList->header()->setStretchLastSection(true);
   FSelectList->setRootIsDecorated(false);
   FSelectList->setUniformRowHeights(true);
@@ -149,34 +202,60 @@ QWidget* TQtMainWindow::CreateSelectPage() {
                    palette.color(QPalette::Active, QPalette::HighlightedText));
   FSelectList->setPalette(palette);
   FSelectList->viewport()->installEventFilter(this);
+  connect(FSelectList, &QTreeWidget::itemSelectionChanged, this, [this] {
+    CheckSelectedRow();
+    if (FForm) {
+      FForm->SelectionChanged();
+    }
+  });
+  connect(FSelectList, &QTreeWidget::itemChanged, this, &TQtMainWindow::RowCheckChanged);
   layout->addWidget(FSelectList);
+  FListNote = new QLabel(page);
+  FListNote->setObjectName("lvSelectNote");
+  FListNote->setContentsMargins(4, 0, 4, 2);
+  FListNote->hide();
+  layout->addWidget(FListNote);
+  ListenForEnter(page, tsSelect);
   return page;
 }
 
 QWidget* TQtMainWindow::CreateOutputPage() {
   auto* page = new QWidget;
   page->setObjectName("tsOutput");
-  FOutFile = new TFileNameEdit(page, kOutFileFilter);
+  FOutFile = new TFileNameEdit(page, kOutFileFilter, QStringLiteral("Phoner address file"));
   FOutFile->setObjectName("feOutFile");
-  FOutFile->setGeometry(120, 12, 225, 21);
+  FOutFile->BrowseButton()->setObjectName("feOutFileBrowse");
   FOutFile->setText(QStringLiteral("BUCH.ADR"));
   FCountryCode = new QSpinBox(page);
   FCountryCode->setObjectName("seCountryCode");
+  FCountryCode->setAccessibleName(QStringLiteral("Country code"));
   FCountryCode->setRange(INT_MIN, INT_MAX);
   FCountryCode->setSingleStep(1);
   FCountryCode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   FCountryCode->setValue(49);
-  FCountryCode->setGeometry(288, 40, 57, 21);
-  CreateLabel(page, "Label2", "&Phoner Adress File:", 8, 16, FOutFile);
-  CreateLabel(page, "Label3", "&Country Code:", 8, 44, FCountryCode);
+  FCountryCode->setFixedWidth(57);
+  QLabel* fileLabel = CreateLabel(page, "Label2", "&Phoner Adress File:", FOutFile);
+  QLabel* codeLabel = CreateLabel(page, "Label3", "&Country Code:", FCountryCode);
   FOutputPage = page;
   AcceptFileDrops(page, FOutFile);
-  FExportButton = CreateCommandButton(page, "btnExport", ExportIcon());
+  FExportButton =
+      CreateCommandButton(page, "btnExport", ExportIcon(), QStringLiteral("Export"),
+                          QStringLiteral("Export the selected backup (Enter, Alt+E)"), Qt::Key_E);
   connect(FExportButton, &QToolButton::clicked, this, [this] {
     if (FForm) {
       FForm->ExportButtonClicked();
     }
   });
+  QGridLayout* grid = CreatePageGrid(page);
+  AddFileRow(grid, fileLabel, FOutFile, FExportButton);
+  grid->addWidget(codeLabel, 1, 0);
+  // The code's field ends where the file name's does.
+  grid->addWidget(FCountryCode, 1, 1, Qt::AlignRight);
+  grid->setRowStretch(2, 1);
+  QWidget::setTabOrder(FOutFile, FOutFile->BrowseButton());
+  QWidget::setTabOrder(FOutFile->BrowseButton(), FExportButton);
+  QWidget::setTabOrder(FExportButton, FCountryCode);
+  ListenForEnter(page, tsOutput);
   return page;
 }
 
@@ -190,13 +269,40 @@ void TQtMainWindow::CreateStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName("sbStatus");
   bar->setFixedHeight(19);
+  bar->setSizeGripEnabled(true);
   for (int i = 0; i < 2; ++i) {
-    FStatusPanels[i] = new QLabel(bar);
+    FStatusPanels[i] = new TElidedLabel(bar);
     FStatusPanels[i]->setObjectName(QStringLiteral("sbStatusPanel%1").arg(i));
-    FStatusPanels[i]->setFixedWidth(kStatusPanelWidths[i]);
     FStatusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    bar->addWidget(FStatusPanels[i]);
   }
+  // Panel 0 keeps its width; panel 1 takes the rest, and neither paints over the other.
+  FStatusPanels[0]->setFixedWidth(kStatusPanel0Width);
+  // An ignored width would leave the layout no room for it at all.
+  FStatusPanels[0]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  bar->addWidget(FStatusPanels[0]);
+  bar->addWidget(FStatusPanels[1], 1);
+  FProgress = new QProgressBar(bar);
+  FProgress->setObjectName("sbProgress");
+  FProgress->setFixedWidth(kProgressWidth);
+  FProgress->setMaximumHeight(15);
+  FProgress->setRange(0, 100);
+  FProgress->setTextVisible(true);
+  FProgress->hide();
+  bar->addPermanentWidget(FProgress);
+  FCancelButton = new QToolButton(bar);
+  FCancelButton->setObjectName("btnCancel");
+  FCancelButton->setText(QStringLiteral("Cancel"));
+  FCancelButton->setAccessibleName(QStringLiteral("Cancel"));
+  FCancelButton->setToolTip(QStringLiteral("Cancel the running command (Escape)"));
+  FCancelButton->setAutoRaise(true);
+  FCancelButton->setMaximumHeight(17);
+  FCancelButton->hide();
+  connect(FCancelButton, &QToolButton::clicked, this, [this] {
+    if (FForm) {
+      FForm->CancelCommand();
+    }
+  });
+  bar->addPermanentWidget(FCancelButton);
 }
 
 TFileNameEdit* TQtMainWindow::Field(TFileNameField field) const {
@@ -335,6 +441,7 @@ void TQtMainWindow::SetActivePage(TMainPage page) {
 }
 
 void TQtMainWindow::ClearRows() {
+  FCheckedRow = nullptr;
   FSelectList->clear();
 }
 
@@ -349,10 +456,52 @@ int TQtMainWindow::AppendRow(const NarrowString& caption, const NarrowString& su
 
 void TQtMainWindow::CheckSelectAndShowRow(int row) {
   if (QTreeWidgetItem* item = FSelectList->topLevelItem(row)) {
-    item->setCheckState(0, Qt::Checked);
     FSelectList->setCurrentItem(item);
+    CheckSelectedRow();
     FSelectList->scrollToItem(item, QAbstractItemView::EnsureVisible);
   }
+}
+
+void TQtMainWindow::CheckSelectedRow() {
+  const QList<QTreeWidgetItem*> selected = FSelectList->selectedItems();
+  QTreeWidgetItem* row = selected.isEmpty() ? nullptr : selected.first();
+  if (row == FCheckedRow && (!row || row->checkState(0) == Qt::Checked)) {
+    return;
+  }
+  FSettingChecks = true;
+  if (FCheckedRow) {
+    FCheckedRow->setCheckState(0, Qt::Unchecked);
+  }
+  FCheckedRow = row;
+  if (row) {
+    row->setCheckState(0, Qt::Checked);
+  }
+  FSettingChecks = false;
+}
+
+void TQtMainWindow::RowCheckChanged(QTreeWidgetItem* item, int column) {
+  if (FSettingChecks || column != 0) {
+    return;
+  }
+  // What is checked is what is exported: checking selects, unchecking unselects.
+  if (item->checkState(0) == Qt::Checked) {
+    FSelectList->setCurrentItem(item);
+  } else if (item->isSelected()) {
+    FSelectList->clearSelection();
+  }
+  CheckSelectedRow();
+}
+
+void TQtMainWindow::FitListColumns() {
+  FSelectList->resizeColumnToContents(0);
+  const int most = FSelectList->viewport()->width() * kDeviceColumnMaxPercent / 100;
+  FSelectList->setColumnWidth(
+      0, std::max(kDeviceColumnWidth, std::min(FSelectList->columnWidth(0), most)));
+}
+
+void TQtMainWindow::SetListNote(const NarrowString& text) {
+  FListNote->setText(Q(text));
+  FListNote->setVisible(!text.empty());
 }
 
 int TQtMainWindow::SelectedRow() const {
@@ -367,12 +516,7 @@ TRowData TQtMainWindow::RowData(int row) const {
 
 void TQtMainWindow::SetStatusText(int panel, const NarrowString& text) {
   if (panel == 0 || panel == 1) {
-    QLabel* label = FStatusPanels[panel];
-    label->setText(Q(text));
-    // A panel is never narrower than at the start, and wide enough for its whole text.
-    const int textWidth = label->fontMetrics().horizontalAdvance(label->text()) +
-                          2 * (label->frameWidth() + label->margin()) + kStatusTextPadding;
-    label->setFixedWidth(std::max(kStatusPanelWidths[panel], textWidth));
+    FStatusPanels[panel]->SetFullText(Q(text));
   }
 }
 
@@ -420,17 +564,43 @@ void TQtMainWindow::SetCommandsEnabled(bool enabled) {
   FExportButton->setEnabled(enabled);
 }
 
+void TQtMainWindow::ShowProgress(int percent, const NarrowString& text) {
+  FProgress->setValue(std::clamp(percent, 0, 100));
+  FProgress->setFormat(Q(text));
+  FProgress->show();
+  FCancelButton->show();
+}
+
+void TQtMainWindow::HideProgress() {
+  FProgress->hide();
+  FCancelButton->hide();
+}
+
+void TQtMainWindow::PostClose() {
+  QTimer::singleShot(0, this, [this] { close(); });
+}
+
 void TQtMainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   // A spontaneous show is the window coming back from minimized, not being shown.
-  if (!event->spontaneous() && FForm) {
+  if (event->spontaneous()) {
+    return;
+  }
+  if (FForm) {
     FForm->HandleShow();
+  }
+  // The first start has no placement of its own: on a small or highly scaled screen the
+  // designed one may not fit.
+  if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+    SetPlacement(Placement());
   }
 }
 
 void TQtMainWindow::closeEvent(QCloseEvent* event) {
-  if (FForm) {
-    FForm->HandleClose();
+  // A running command is cancelled first; the form closes the window when it has ended.
+  if (FForm && !FForm->HandleClose()) {
+    event->ignore();
+    return;
   }
   event->accept();
 }

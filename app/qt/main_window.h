@@ -7,13 +7,16 @@
 
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace velmora {
 
+class TElidedLabel;
 class TFileNameEdit;
 class TfrmMain;
 
@@ -58,6 +61,11 @@ public:
   bool AskQuestion(const NarrowString& text) override;
   void SetCommandsEnabled(bool enabled) override;
   void SetBusy(bool busy) override;
+  void ShowProgress(int percent, const NarrowString& text) override;
+  void HideProgress() override;
+  void SetListNote(const NarrowString& text) override;
+  void FitListColumns() override;
+  void PostClose() override;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -70,6 +78,11 @@ private:
   QWidget* CreateSelectPage();
   QWidget* CreateOutputPage();
   void CreateStatusBar();
+  // Enter on a page: a focused button is pressed, otherwise the page's command runs.
+  void ListenForEnter(QWidget* page, TMainPage which);
+  // A row's check mark follows the selection, and checking a row selects it.
+  void CheckSelectedRow();
+  void RowCheckChanged(QTreeWidgetItem* item, int column);
   // The page takes dropped files; its field leaves them to it rather than take their URLs.
   void AcceptFileDrops(QWidget* page, TFileNameEdit* field);
   TFileNameEdit* Field(TFileNameField field) const;
@@ -83,8 +96,14 @@ private:
   QToolButton* FImportButton = nullptr;
   QToolButton* FExportButton = nullptr;
   QTreeWidget* FSelectList = nullptr;
+  QLabel* FListNote = nullptr;
+  // The row whose check mark is set, and whether the window is setting marks itself.
+  QTreeWidgetItem* FCheckedRow = nullptr;
+  bool FSettingChecks = false;
   QSpinBox* FCountryCode = nullptr;
-  QLabel* FStatusPanels[2] = {nullptr, nullptr};
+  TElidedLabel* FStatusPanels[2] = {nullptr, nullptr};
+  QProgressBar* FProgress = nullptr;
+  QToolButton* FCancelButton = nullptr;
   QMenu* FSystemMenu = nullptr;
 };
 

@@ -8,6 +8,11 @@
 #include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "tests/app/app_fixture.h"
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "tests/support/file_size_limit.h"
+#endif
 
 namespace velmora::testing {
 namespace {
@@ -60,6 +65,8 @@ protected:
     FFolder.WriteFile("Mobius.lmc", kBackupFile);
     FView.Fields[feLMCFile] = FFolder.File("Mobius.lmc");
     FView.Fields[feOutFile] = FFolder.File("BUCH.ADR");
+    // A second passes between any two looks at the clock: every refresh is due.
+    FForm->SetClock([this] { return FNow += std::chrono::seconds(1); });
   }
 
   std::vector<NarrowString> RowTexts() const {
@@ -72,6 +79,14 @@ protected:
 
   NarrowString Written() const { return FFolder.ReadFile("BUCH.ADR"); }
   int DocumentCount() const { return FForm->DomImpl()->documents()->length(); }
+  // Imports, selects the second backup and writes an old address file.
+  void PrepareExport(const NarrowString& oldContent) {
+    FForm->ImportButtonClicked();
+    FView.Selected = 1;
+    FFolder.WriteFile("BUCH.ADR", oldContent);
+  }
+
+  TRefreshPacer::TTime FNow;
 };
 
 TEST_F(CommandsTest, ImportListsTheBackupsWithContactsAndSelectsTheLast) {
@@ -111,10 +126,11 @@ TEST_P(FailedImportTest, ShowsTheErrorAndLeavesTheListEmptyOnPage1) {
     FView.Fields[feLMCFile] = FFolder.File("missing.lmc");
   }
   FForm->ImportButtonClicked();
-  const NarrowString expected = GetParam().Content
-                                    ? NarrowString(GetParam().Message)
-                                    : "Datei " + FFolder.File("missing.lmc") +
-                                          " kann nicht geöffnet werden. " + GetParam().Message;
+  NarrowString expected = GetParam().Content
+                              ? NarrowString(GetParam().Message)
+                              : "Datei " + FFolder.File("missing.lmc") +
+                                    " kann nicht geöffnet werden. " + GetParam().Message;
+  ReplaceAll(expected, "<file>", FFolder.File("Mobius.lmc"));
   ASSERT_EQ(FView.ErrorBoxes.size(), 1u);
   EXPECT_EQ(FView.ErrorBoxes[0], (TFakeMainView::TBox{"Velmora", expected}));
   EXPECT_TRUE(FView.Rows.empty());
@@ -128,19 +144,19 @@ TEST_P(FailedImportTest, ShowsTheErrorAndLeavesTheListEmptyOnPage1) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FailedImportTest,
-    ::testing::Values(TFailedImport{nullptr, "Das System kann die angegebene Datei nicht finden."},
-                      TFailedImport{"", "Empty string."},
-                      // The first fatal problem says where to look.
-                      TFailedImport{"not XML at all",
-                                    "Parser error.\n"
-                                    "Zeile 1, Spalte 1: 'not XML at all' outside the root element."},
-                      TFailedImport{"<Data>\n  <Folder name='A'>\n</Data>",
-                                    "Parser error.\n"
-                                    "Zeile 3, Spalte 3: end tag 'Data' does not match the open "
-                                    "element."},
-                      // Backups after the prefixed name would be missing from a partial copy.
-                      TFailedImport{"<Data><Folder name='A'/><x:Folder name='B'/></Data>",
-                                    "Parser error."}));
+    ::testing::Values(
+        TFailedImport{nullptr, "Das System kann die angegebene Datei nicht finden."},
+        TFailedImport{"", "<file> is empty."},
+        // The first fatal problem says where to look.
+        TFailedImport{"not XML at all",
+                      "Parser error.\n"
+                      "Zeile 1, Spalte 1: 'not XML at all' outside the root element."},
+        TFailedImport{"<Data>\n  <Folder name='A'>\n</Data>",
+                      "Parser error.\n"
+                      "Zeile 3, Spalte 3: end tag 'Data' does not match the open "
+                      "element."},
+        // Backups after the prefixed name would be missing from a partial copy.
+        TFailedImport{"<Data><Folder name='A'/><x:Folder name='B'/></Data>", "Parser error."}));
 
 // A backup file larger than the buffers it is read in.
 NarrowString LargeBackup() {
@@ -156,19 +172,18 @@ NarrowString LargeBackup() {
 // buffer it reads, which leaves the state of a failed import without a message.
 TEST_F(CommandsTest, ImportsShowTheirProgressAndEndOnEscape) {
   FFolder.WriteFile("Mobius.lmc", LargeBackup());
-  std::vector<NarrowString> shares;
-  FView.OnProcessMessages = [&] { shares.push_back(FView.StatusTexts[0]); };
   FForm->ImportButtonClicked();
   EXPECT_EQ(FView.Rows.size(), 1u);
-  // Each read shows its share; the listing shows the device after.
+  const std::vector<TFakeMainView::TProgress>& shares = FView.ProgressLog;
   ASSERT_GE(shares.size(), 5u);
-  EXPECT_EQ(shares.back(), "A");
-  shares.pop_back();
-  EXPECT_EQ(shares.back(), "100 %");
+  EXPECT_EQ(shares.back(), (TFakeMainView::TProgress{100, "100 %"}));
   for (size_t i = 1; i < shares.size(); ++i) {
-    EXPECT_LE(std::stoi(shares[i - 1]), std::stoi(shares[i])) << shares[i];
+    EXPECT_LT(shares[i - 1].Percent, shares[i].Percent);
+    EXPECT_EQ(shares[i].Text, std::to_string(shares[i].Percent) + " %");
   }
-  EXPECT_LT(std::stoi(shares.front()), 50);
+  EXPECT_LT(shares.front().Percent, 50);
+  EXPECT_FALSE(FView.ProgressShown);
+  EXPECT_EQ(FView.StatusTexts[0], "A");
   EXPECT_EQ(FView.BusyLog, (std::vector<bool>{true, false}));
 
   FView.BusyLog.clear();
@@ -185,6 +200,7 @@ TEST_F(CommandsTest, ImportsShowTheirProgressAndEndOnEscape) {
   EXPECT_EQ(FView.StatusTexts[0], kImportCancelled);
   EXPECT_EQ(FView.ActivePage, tsSelect);
   EXPECT_EQ(FView.BusyLog, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(FView.ProgressShown);
   EXPECT_EQ(DocumentCount(), 0);
   FView.OnProcessMessages = nullptr;
   FForm->CancelCommand(); // no command runs: the next import is whole
@@ -211,6 +227,18 @@ TEST_F(CommandsTest, ADroppedFileActsByThePageItFallsOn) {
   EXPECT_EQ(FView.Fields[feOutFile], FFolder.File("Out.ADR"));
   EXPECT_EQ(FView.ActivePage, tsSelect);
   EXPECT_FALSE(FileExists(FFolder.File("Out.ADR")));
+
+  // Neither the backup itself nor another XML file becomes the address file.
+  FFolder.WriteFile("Other.xml", "\xEF\xBB\xBF \r\n<?xml version='1.0'?><a/>");
+  FForm->FileDropped(tsOutput, dropped);
+  FForm->FileDropped(tsOutput, FFolder.File("Other.xml"));
+  EXPECT_EQ(FView.Fields[feOutFile], FFolder.File("Out.ADR"));
+  ASSERT_EQ(FView.ErrorBoxes.size(), 2u);
+  EXPECT_EQ(FView.ErrorBoxes[0].Text,
+            dropped + " is the backup file being converted, not an address file.");
+  EXPECT_EQ(FView.ErrorBoxes[1].Text,
+            FFolder.File("Other.xml") + " is an XML file, not an address file.");
+  FView.ErrorBoxes.clear();
 
   // A drop while the import processes events is not a second command.
   FView.Rows.clear();
@@ -248,14 +276,18 @@ TEST_F(CommandsTest, ExportWritesTheSelectedBackupWhateverRowsAreChecked) {
   EXPECT_TRUE(FView.Questions.empty());
   EXPECT_EQ(Written(), kExportOfBackup2);
   EXPECT_EQ(FView.StatusTexts[0], "4");
-  EXPECT_EQ(FView.StatusTexts[1], "AT&T: 001 555");
+  EXPECT_EQ(FView.StatusTexts[1], "4 entries written to " + FFolder.File("BUCH.ADR"));
   EXPECT_EQ(FView.ActivePage, tsSelect);
+  EXPECT_EQ(FView.ProgressLog.back(), (TFakeMainView::TProgress{100, "3 / 3"}));
+  EXPECT_FALSE(FView.ProgressShown);
 
-  // A backup without contacts empties the file (after the question).
+  // A backup without contacts empties the file (after the question, which names it).
   FView.Selected = 2;
   FForm->ExportButtonClicked();
-  EXPECT_EQ(FView.Questions, (std::vector<NarrowString>{"Adressfile exists, overwrite?"}));
+  EXPECT_EQ(FView.Questions, (std::vector<NarrowString>{"Adressfile exists, overwrite?\n" +
+                                                        FFolder.File("BUCH.ADR")}));
   EXPECT_EQ(Written(), "");
+  EXPECT_EQ(FView.StatusTexts[1], "0 entries written to " + FFolder.File("BUCH.ADR"));
 }
 
 TEST_F(CommandsTest, AnsweringAbbrechenLeavesTheFileAndTheStatus) {
@@ -281,37 +313,212 @@ TEST_F(CommandsTest, TheCountryCodeIsReadForEachContact) {
             "4;entry;AT&T;0 555;4;0;;;;0;Birthday: 1.1.;;;\r\n");
 }
 
-TEST_F(CommandsTest, AnAddressFileThatCannotBeCreatedIsReported) {
-  FForm->ImportButtonClicked();
-  FView.Fields[feOutFile] = FFolder.File("no/such/folder/BUCH.ADR");
-  FForm->ExportButtonClicked();
+// Each file the user chose that cannot be what it should be is refused with a message that
+// names it, before anything is asked or written; the panels keep nothing of the command.
+struct TRefusedFile {
+  TFileNameField Field;
+  const char* Name; // in the test's folder; "" for an empty field
+  const char* Message;
+};
+
+class RefusedFileTest : public CommandsTest, public ::testing::WithParamInterface<TRefusedFile> {};
+
+TEST_P(RefusedFileTest, SaysWhatIsWrongWithWhichFile) {
+  PrepareExport("old");
+  FFolder.WriteFile("Empty.lmc", "");
+  ASSERT_TRUE(ForceDirectories(FFolder.File("Folder.lmc")));
+  FView.StatusTexts[0] = "stale";
+  const TRefusedFile& refused = GetParam();
+  const NarrowString name = *refused.Name ? FFolder.File(refused.Name) : NarrowString();
+  FView.Fields[refused.Field] = name;
+  if (refused.Field == feLMCFile) {
+    FForm->ImportButtonClicked();
+  } else {
+    FForm->ExportButtonClicked();
+  }
+  NarrowString expected = refused.Message;
+  ReplaceAll(expected, "<file>", ExpandFileName(name));
+  ReplaceAll(expected, "<folder>", ExtractFileDir(ExpandFileName(name)));
   ASSERT_EQ(FView.ErrorBoxes.size(), 1u);
-  EXPECT_EQ(FView.ErrorBoxes[0].Text,
-            TApplication::ErrorBoxText(EInOutError(kErrorPathNotFound).what()));
+  EXPECT_EQ(FView.ErrorBoxes[0].Text, expected);
+  EXPECT_TRUE(FView.Questions.empty());
+  EXPECT_EQ(FView.StatusTexts[0], "");
+  EXPECT_EQ(FView.StatusTexts[1], "");
+  EXPECT_EQ(Written(), "old");
+  EXPECT_EQ(FFolder.ReadFile("Mobius.lmc"), kBackupFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedFileTest,
+    ::testing::Values(
+        TRefusedFile{feLMCFile, "", "No backup file chosen."},
+        TRefusedFile{feLMCFile, "Folder.lmc", "<file> is a folder, not a backup file."},
+        TRefusedFile{feLMCFile, "Empty.lmc", "<file> is empty."},
+        TRefusedFile{feOutFile, "", "No address file chosen."},
+        TRefusedFile{feOutFile, "Folder.lmc", "<file> is a folder, not an address file."},
+        TRefusedFile{feOutFile, "no/such/folder/BUCH.ADR", "The folder <folder> does not exist."},
+        // The loaded backup, however it is spelled.
+        TRefusedFile{feOutFile, "Mobius.lmc",
+                     "<file> is the backup file being converted; choose another address file."},
+        TRefusedFile{feOutFile, "Folder.lmc/../Mobius.lmc",
+                     "<file> is the backup file being converted; choose another address file."}));
+
+// The exact name is refused, and so is any other way to the same file.
+TEST_F(CommandsTest, TheBackupFileIsNeverWrittenOver) {
+  FForm->ImportButtonClicked();
+  std::vector<NarrowString> names = {FFolder.File("Mobius.lmc")};
+#ifdef _WIN32
+  NarrowString upper = FFolder.File("MOBIUS.LMC");
+  names.push_back(upper);
+#else
+  ASSERT_EQ(::symlink(FFolder.File("Mobius.lmc").c_str(), FFolder.File("link.lmc").c_str()), 0);
+  ASSERT_EQ(::link(FFolder.File("Mobius.lmc").c_str(), FFolder.File("hard.lmc").c_str()), 0);
+  names.push_back(FFolder.File("link.lmc"));
+  names.push_back(FFolder.File("hard.lmc"));
+#endif
+  for (const NarrowString& name : names) {
+    FView.Fields[feOutFile] = name;
+    FForm->ExportButtonClicked();
+  }
+  ASSERT_EQ(FView.ErrorBoxes.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(FView.ErrorBoxes[i].Text,
+              names[i] + " is the backup file being converted; choose another address file.");
+  }
+  EXPECT_TRUE(FView.Questions.empty());
+  EXPECT_EQ(FFolder.ReadFile("Mobius.lmc"), kBackupFile);
+}
+
+// Escape, the progress's Cancel button or closing the window while the lines are written:
+// the old address file stays byte for byte, and nothing else is left beside it.
+TEST_F(CommandsTest, ACancelledExportLeavesTheOldFile) {
+  PrepareExport("old");
+  const std::vector<NarrowString> files = FFolder.Names();
+  int calls = 0;
+  FView.OnProcessMessages = [&] {
+    if (++calls == 2) {
+      FForm->CancelCommand();
+    }
+  };
+  FForm->ExportButtonClicked();
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(Written(), "old");
+  EXPECT_EQ(FFolder.Names(), files);
+  EXPECT_TRUE(FView.ErrorBoxes.empty());
+  EXPECT_EQ(FView.StatusTexts[0], kExportCancelled);
+  EXPECT_EQ(FView.StatusTexts[1], "");
+  EXPECT_FALSE(FView.ProgressShown);
+  EXPECT_EQ(FView.CommandsEnabledLog, (std::vector<bool>{false, true, false, true}));
+
+  // A new file that was not complete is not left either.
+  FView.Fields[feOutFile] = FFolder.File("NEW.ADR");
+  calls = 0;
+  FForm->ExportButtonClicked();
+  EXPECT_EQ(FFolder.Names(), files);
+  FView.OnProcessMessages = nullptr;
+  FForm->ExportButtonClicked();
+  EXPECT_EQ(FFolder.ReadFile("NEW.ADR"), kExportOfBackup2);
+}
+
+// Closing the window while a command runs cancels it; the window closes when it has ended,
+// and only then are the settings saved.
+TEST_F(CommandsTest, ClosingTheWindowDuringAnExportCancelsItFirst) {
+  PrepareExport("old");
+  bool agreed = true;
+  FView.OnProcessMessages = [&] {
+    if (agreed) {
+      agreed = FForm->HandleClose();
+    }
+  };
+  FForm->ExportButtonClicked();
+  EXPECT_FALSE(agreed);
+  EXPECT_EQ(Written(), "old");
+  EXPECT_EQ(FView.ClosesPosted, 1);
+  EXPECT_FALSE(FileExists(IniPath()));
+  FView.OnProcessMessages = nullptr;
+  EXPECT_TRUE(FForm->HandleClose());
+  EXPECT_EQ(Setting("OutFileName"), FFolder.File("BUCH.ADR"));
 }
 
 #ifndef _WIN32
-// Linux lets a file go while it is written (Windows refuses to remove an open file), and
-// /dev/full takes nothing: neither export may look complete.
-TEST_F(CommandsTest, AnAddressFileThatCannotBeWrittenIsReported) {
-  FForm->ImportButtonClicked();
-  FView.Selected = 1;
-  ASSERT_TRUE(ForceDirectories(FFolder.File("out")));
-  FView.Fields[feOutFile] = FFolder.File("out/BUCH.ADR");
-  FView.OnProcessMessages = [this] {
-    std::remove(FFolder.File("out/BUCH.ADR").c_str());
-    std::remove(FFolder.File("out").c_str());
-  };
-  FForm->ExportButtonClicked();
-  FView.OnProcessMessages = nullptr;
-  FView.Fields[feOutFile] = "/dev/full";
-  FForm->ExportButtonClicked();
-  ASSERT_EQ(FView.ErrorBoxes.size(), 2u);
-  EXPECT_EQ(FView.ErrorBoxes[0].Text,
-            TApplication::ErrorBoxText(EInOutError(kErrorPathNotFound).what()));
-  EXPECT_EQ(FView.ErrorBoxes[1].Text, TApplication::ErrorBoxText(EInOutError(101).what()));
+// A disk that fills while the lines are written (a file-size limit stands for it): the old
+// file stays byte for byte, the message names the file, the panels are cleared.
+TEST_F(CommandsTest, AFailedExportLeavesTheOldFileAndNamesIt) {
+  // Enough contacts that their lines pass the limit.
+  FFolder.WriteFile("Mobius.lmc", LargeBackup());
+  const NarrowString old(70000, 'o');
+  PrepareExport(old);
+  FView.Selected = 0; // its one backup
+  const std::vector<NarrowString> files = FFolder.Names();
+  {
+    const TFileSizeLimit limit(64 * 1024);
+    FForm->ExportButtonClicked();
+  }
+  ASSERT_EQ(FView.ErrorBoxes.size(), 1u);
+  EXPECT_EQ(FView.ErrorBoxes[0].Text, FFolder.File("BUCH.ADR") + ": Zu wenig Speicherplatz.");
+  EXPECT_EQ(Written(), old);
+  EXPECT_EQ(FFolder.Names(), files);
+  EXPECT_EQ(FView.StatusTexts[0], "");
+  EXPECT_EQ(FView.StatusTexts[1], "");
+
+  // A device has no old content to keep: it is written as it stands.
+  if (FileExists("/dev/full")) {
+    FView.Fields[feOutFile] = "/dev/full";
+    FForm->ExportButtonClicked();
+    ASSERT_EQ(FView.ErrorBoxes.size(), 2u);
+    EXPECT_EQ(FView.ErrorBoxes[1].Text, "/dev/full: Zu wenig Speicherplatz.");
+  }
 }
 #endif
+
+// The status panels are set about twenty times a second, whatever the number of contacts,
+// and the last line is always shown.
+TEST_F(CommandsTest, AnExportShowsItsProgressAtAPaceNotPerContact) {
+  FFolder.WriteFile("Mobius.lmc", LargeBackup());
+  FForm->ImportButtonClicked();
+  std::vector<NarrowString> shown;
+  FView.OnProcessMessages = [&] { shown.push_back(FView.StatusTexts[0]); };
+  FView.ProgressLog.clear();
+  // A millisecond passes between two looks at the clock.
+  FForm->SetClock([this] { return FNow += std::chrono::milliseconds(1); });
+  FForm->ExportButtonClicked();
+  const int contacts = std::stoi(FView.StatusTexts[0]);
+  ASSERT_GT(contacts, 2000);
+  EXPECT_LE(shown.size(), static_cast<size_t>(contacts / 40));
+  EXPECT_GE(shown.size(), static_cast<size_t>(contacts / 60));
+  EXPECT_EQ(FView.StatusTexts[1], ExportSummary(contacts, FFolder.File("BUCH.ADR")));
+  ASSERT_GE(FView.ProgressLog.size(), 2u);
+  EXPECT_EQ(FView.ProgressLog[0].Text, "1 / " + std::to_string(contacts));
+  EXPECT_EQ(FView.ProgressLog[1].Text, "51 / " + std::to_string(contacts));
+}
+
+// Enter runs the page's command; on the list it moves on to the export.
+TEST_F(CommandsTest, EnterRunsTheCommandOfThePage) {
+  FForm->EnterPressed(tsLMC);
+  EXPECT_EQ(FView.Rows.size(), 3u);
+  EXPECT_EQ(FView.ActivePage, tsSelect);
+  FView.Selected = 1;
+  FForm->EnterPressed(tsSelect);
+  EXPECT_EQ(FView.ActivePage, tsOutput);
+  FForm->EnterPressed(tsOutput);
+  EXPECT_EQ(Written(), kExportOfBackup2);
+}
+
+// The note under the list: the contacts of the selected backup, or that no backup has any.
+TEST_F(CommandsTest, TheListSaysWhatTheBackupsHold) {
+  FForm->ImportButtonClicked();
+  EXPECT_EQ(FView.ListNote, "This backup holds no contacts.");
+  EXPECT_EQ(FView.ColumnsFitted, 1);
+  FView.Selected = 1;
+  FForm->SelectionChanged();
+  EXPECT_EQ(FView.ListNote, "This backup holds 3 contacts.");
+  FView.Selected = 0;
+  FForm->SelectionChanged();
+  EXPECT_EQ(FView.ListNote, "This backup holds 1 contact.");
+  FFolder.WriteFile("Mobius.lmc", "<Data><Folder name='B'><Folder name='3'/></Folder></Data>");
+  FForm->ImportButtonClicked();
+  EXPECT_EQ(FView.ListNote, "No backup in " + FFolder.File("Mobius.lmc") + " holds contacts.");
+}
 
 TEST_F(CommandsTest, CommandsStartedWhileOneRunsAreIgnored) {
   FForm->ImportButtonClicked();
@@ -323,7 +530,7 @@ TEST_F(CommandsTest, CommandsStartedWhileOneRunsAreIgnored) {
     FForm->ExportButtonClicked();
   };
   FForm->ExportButtonClicked();
-  EXPECT_EQ(nested, 3) << "one call after each contact";
+  EXPECT_EQ(nested, 3) << "one call after each contact when a refresh is always due";
   EXPECT_EQ(Written(), kExportOfBackup2);
   EXPECT_EQ(RowTexts().size(), 3u);
   EXPECT_TRUE(FView.ErrorBoxes.empty());

@@ -81,6 +81,14 @@ public:
       OnSetCommandsEnabled(enabled);
     }
   }
+  void ShowProgress(int percent, const NarrowString& text) override {
+    ProgressLog.push_back({percent, text});
+    ProgressShown = true;
+  }
+  void HideProgress() override { ProgressShown = false; }
+  void SetListNote(const NarrowString& text) override { ListNote = text; }
+  void FitListColumns() override { ++ColumnsFitted; }
+  void PostClose() override { ++ClosesPosted; }
 
   // The layout's initial values.
   NarrowString Caption;
@@ -115,6 +123,16 @@ public:
   bool AnswerOk = true;
   std::vector<bool> CommandsEnabledLog;
   std::vector<bool> BusyLog;
+  struct TProgress {
+    int Percent;
+    NarrowString Text;
+    bool operator==(const TProgress&) const = default;
+  };
+  std::vector<TProgress> ProgressLog;
+  bool ProgressShown = false;
+  NarrowString ListNote;
+  int ColumnsFitted = 0;
+  int ClosesPosted = 0;
   std::function<void()> OnProcessMessages;
   std::function<void(bool)> OnSetCommandsEnabled;
 };

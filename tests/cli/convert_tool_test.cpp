@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "runtime/files.h"
@@ -35,7 +36,7 @@ protected:
 TEST_F(ConvertToolTest, WritesTheAddressFileOfTheLastBackupByteForByte) {
   const TRun run = Convert({"-o", FOut, FBackup});
   EXPECT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Err, "81 entries written to " + FOut + "\n");
   EXPECT_EQ(ReadWholeFile(FOut), ReadWholeFile(TestDataFile("convert/Mobius.adr")));
 }
 
@@ -89,19 +90,20 @@ TEST_F(ConvertToolTest, OverwritesAnAddressFileOnlyWhenForced) {
   FFolder.WriteFile("BUCH.ADR", "kept");
   TRun run = Convert({"-o", FOut, FBackup});
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Err, "velmora-convert: Adressfile exists, overwrite? (--force overwrites it)\n");
+  EXPECT_EQ(run.Err, "velmora-convert: " + FOut + " exists; --force replaces it.\n");
   EXPECT_EQ(ReadWholeFile(FOut), "kept");
   run = Convert({"--force", "-o", FOut, FBackup});
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(ReadWholeFile(FOut), ReadWholeFile(TestDataFile("convert/Mobius.adr")));
 }
 
-TEST_F(ConvertToolTest, FailuresBringTheWindowsMessages) {
+TEST_F(ConvertToolTest, FailuresBringTheWindowsMessagesAndNameTheFile) {
   FFolder.WriteFile("bad.lmc", "no XML");
   TRun run = Convert({FFolder.File("bad.lmc")});
   EXPECT_EQ(run.Status, 1);
-  EXPECT_EQ(run.Err, "velmora-convert: Parser error.\n"
-                     "Zeile 1, Spalte 1: 'no XML' outside the root element.\n");
+  EXPECT_EQ(run.Err, "velmora-convert: " + FFolder.File("bad.lmc") +
+                         ": Parser error.\n"
+                         "Zeile 1, Spalte 1: 'no XML' outside the root element.\n");
   run = Convert({FFolder.File("missing.lmc")});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "velmora-convert: Datei " + FFolder.File("missing.lmc") +
@@ -109,28 +111,45 @@ TEST_F(ConvertToolTest, FailuresBringTheWindowsMessages) {
                          "nicht finden.\n");
   run = Convert({"-o", FFolder.File("no/folder/BUCH.ADR"), FBackup});
   EXPECT_EQ(run.Status, 1);
-  EXPECT_NE(run.Err, "");
+  EXPECT_EQ(run.Err,
+            "velmora-convert: The folder " + FFolder.File("no/folder") + " does not exist.\n");
   if (FileExists("/dev/full")) {
     run = Convert({"--force", "-o", "/dev/full", FBackup});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "velmora-convert: Zu wenig Speicherplatz.\n");
+    EXPECT_EQ(run.Err, "velmora-convert: /dev/full: Zu wenig Speicherplatz.\n");
   }
 }
 
+// The backup is never the address file, not even with --force and another spelling.
+TEST_F(ConvertToolTest, RefusesToWriteOverTheBackup) {
+  FFolder.WriteFile("Mobius.lmc", ReadWholeFile(FBackup));
+  ASSERT_TRUE(ForceDirectories(FFolder.File("sub")));
+  for (const char* out : {"Mobius.lmc", "sub/../Mobius.lmc"}) {
+    const TRun run = Convert({"--force", "-o", FFolder.File(out), FFolder.File("Mobius.lmc")});
+    EXPECT_EQ(run.Status, 1) << out;
+    EXPECT_EQ(run.Err, "velmora-convert: " + FFolder.File("Mobius.lmc") +
+                           " is the backup file being converted; choose another address file.\n");
+  }
+  EXPECT_EQ(FFolder.ReadFile("Mobius.lmc"), ReadWholeFile(FBackup));
+}
+
 TEST_F(ConvertToolTest, ShowsProgressAsOneLineOnlyWhenAsked) {
-  EXPECT_EQ(Convert({"-o", FOut, FBackup}).Err, "");
+  const NarrowString summary = "81 entries written to " + FOut + "\n";
+  EXPECT_EQ(Convert({"-o", FOut, FBackup}).Err, summary);
   const TRun run = Convert({"--force", "-o", FOut, FBackup}, true);
   EXPECT_EQ(run.Status, 0);
-  // The first status is drawn at once, and the line is cleared at the end.
+  // The first status is drawn at once, and the line is cleared before the summary.
   EXPECT_EQ(run.Err.rfind("\r\x1b[KNokia 6230i  2026-01-01 12:00", 0), 0u) << run.Err;
-  EXPECT_EQ(run.Err.find('\n'), std::string::npos);
-  EXPECT_TRUE(run.Err.ends_with("\r\x1b[K"));
+  EXPECT_TRUE(run.Err.ends_with("\r\x1b[K" + summary)) << run.Err;
 }
 
 TEST(ConvertTool, RefusesBadUsage) {
   const TRun help = Convert({"--help"});
   EXPECT_EQ(help.Status, 0);
   EXPECT_EQ(help.Out.rfind("usage: velmora-convert [--list]", 0), 0u);
+  const TRun version = Convert({"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out, "velmora-convert 0.2.1.19\n");
   const std::vector<std::vector<NarrowString>> wrong = {
       {},
       {"--list"},
@@ -144,7 +163,10 @@ TEST(ConvertTool, RefusesBadUsage) {
   for (const std::vector<NarrowString>& arguments : wrong) {
     const TRun run = Convert(arguments);
     EXPECT_EQ(run.Status, 2) << ::testing::PrintToString(arguments);
-    EXPECT_NE(run.Err.find("usage: velmora-convert"), std::string::npos);
+    // One line that says what is wrong and where help is.
+    EXPECT_EQ(run.Err.rfind("velmora-convert: ", 0), 0u) << run.Err;
+    EXPECT_TRUE(run.Err.ends_with(" (try velmora-convert --help)\n")) << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
   }
 }
 

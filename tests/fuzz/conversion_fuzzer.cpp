@@ -2,7 +2,7 @@
 // arbitrary bytes: load, list the backups, then export every one of them into an address
 // file. A step either fails with a library exception or does its work whole: an export
 // reported as done leaves a file holding exactly the lines it reported, numbered from 1,
-// each ended by CR LF.
+// each ended by CR LF; one that failed leaves the file before it byte for byte.
 
 #include "app/conversion_commands.h"
 #include "docservice/document_service.h"
@@ -22,6 +22,7 @@ public:
       FReported.push_back(text);
     }
   }
+  void ShowProgress(int64_t, int64_t) override {}
   void ProcessMessages() override {}
   NarrowString CountryCodeText() override { return "49"; }
   bool ConfirmOverwrite(const NarrowString&) override { return true; }
@@ -72,20 +73,26 @@ void CheckExportedFile(const NarrowString& fileName, const std::vector<NarrowStr
   }
 }
 
-void ExportEvery(TvxDomImplementation& service, TDomDocumentXPath* document,
-                 TCountingHost& host) {
+void ExportEvery(TvxDomImplementation& service, const TLoadedBackup& source, TCountingHost& host) {
   std::vector<TDomNode*> backups;
-  ListBackups(service, document, host,
+  ListBackups(service, source.Document, host,
               [&backups](const TBackupRow& row) { backups.push_back(row.Folder); });
   const NarrowString addressFile = WriteScratchFile("BUCH.ADR", "stale\r\n");
   for (TDomNode* backup : backups) {
     host.StartCounting();
+    NarrowString before;
+    ReadFileContent(addressFile, before);
     try {
-      if (!ExportBackup(service, document, backup, addressFile, host)) {
+      if (!ExportBackup(service, source, backup, addressFile, host)) {
         Broken("a confirmed export is done or fails");
       }
     } catch (const Exception&) {
-      continue; // a failure the user sees
+      // A failure the user sees, and the file as it was.
+      NarrowString after;
+      if (ReadFileContent(addressFile, after) != 0 || after != before) {
+        Broken("a failed export leaves the address file as it was");
+      }
+      continue;
     }
     CheckExportedFile(addressFile, host.Reported());
   }
@@ -102,15 +109,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TOwned<TvxDomImplementation> service(new TvxDomImplementation);
   const NarrowString backupFile = WriteScratchFile("Mobius.lmc", AsText(data, size));
   TCountingHost host;
-  TDomDocumentXPath* document = nullptr;
+  TLoadedBackup source;
   try {
-    document = LoadBackup(*service, backupFile);
-    ExportEvery(*service, document, host);
+    source = LoadBackup(*service, backupFile);
+    ExportEvery(*service, source, host);
   } catch (const Exception&) {
     // A clear failure of the library is a sound answer to hostile input.
   }
-  if (document) {
-    document->Free();
+  if (source.Document) {
+    source.Document->Free();
   }
   if (service->documents()->length() != 0) {
     Broken("a load keeps nothing but the document it hands out");

@@ -1,11 +1,13 @@
 // The real Qt window, built on the offscreen platform.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -16,6 +18,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <climits>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@
 #include "app/caption_about.h"
 #include "app/form_storage.h"
 #include "app/main_form.h"
+#include "app/qt/elided_label.h"
 #include "app/qt/file_filter.h"
 #include "app/qt/main_window.h"
 #include "platform/executable_path.h"
@@ -85,9 +89,10 @@ TEST_F(QtWindowTest, WindowHasItsCaptionPagesAndControls) {
   auto* pages = Control<QTabWidget>("pgMain");
   ASSERT_NE(pages, nullptr);
   ASSERT_EQ(pages->count(), 3);
-  EXPECT_EQ(pages->tabText(0), "1 - Import from Mobius");
-  EXPECT_EQ(pages->tabText(1), "2 - Select Contacts");
-  EXPECT_EQ(pages->tabText(2), "3 - Export to Phoner");
+  // Alt and the page's number shows it.
+  EXPECT_EQ(pages->tabText(0), "&1 - Import from Mobius");
+  EXPECT_EQ(pages->tabText(1), "&2 - Select Contacts");
+  EXPECT_EQ(pages->tabText(2), "&3 - Export to Phoner");
   EXPECT_EQ(pages->currentIndex(), 0);
   EXPECT_EQ(pages->widget(0)->objectName(), "tsLMC");
   EXPECT_EQ(pages->widget(1)->objectName(), "tsSelect");
@@ -114,14 +119,20 @@ TEST_F(QtWindowTest, WindowHasItsCaptionPagesAndControls) {
   EXPECT_EQ(countryCode->maximum(), INT_MAX);
   EXPECT_TRUE(countryCode->alignment() & Qt::AlignRight);
 
-  for (const char* name : {"btnImport", "btnExport"}) {
+  // Every button can be reached with Tab, says what it does and has a name for screen
+  // readers; the command buttons have their Alt key.
+  for (const char* name :
+       {"btnImport", "btnExport", "feLMCFileBrowse", "feOutFileBrowse", "btnCancel"}) {
     auto* button = Control<QToolButton>(name);
     ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << name;
-    EXPECT_TRUE(button->autoRaise()) << name;
-    EXPECT_EQ(button->iconSize(), QSize(16, 16)) << name;
-    EXPECT_TRUE(button->text().isEmpty()) << name;
+    EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << name;
+    EXPECT_FALSE(button->toolTip().isEmpty()) << name;
+    EXPECT_FALSE(button->accessibleName().isEmpty()) << name;
   }
+  EXPECT_EQ(Control<QToolButton>("btnImport")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_I));
+  EXPECT_EQ(Control<QToolButton>("btnExport")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_E));
+  EXPECT_TRUE(Control<QToolButton>("btnImport")->text().isEmpty());
+  EXPECT_FALSE(Control<QToolButton>("btnCancel")->isVisible());
 
   auto* list = Control<QTreeWidget>("lvSelect");
   ASSERT_NE(list, nullptr);
@@ -137,7 +148,9 @@ TEST_F(QtWindowTest, WindowHasItsCaptionPagesAndControls) {
   auto* panel1 = Control<QLabel>("sbStatusPanel1");
   ASSERT_TRUE(status && panel0 && panel1);
   EXPECT_EQ(panel0->width(), 150);
-  EXPECT_EQ(panel1->width(), 50);
+  // Panel 1 takes the rest of the bar beside panel 0.
+  EXPECT_GE(panel1->geometry().left(), panel0->geometry().right());
+  EXPECT_GT(panel1->width(), 150);
 }
 
 TEST_F(QtWindowTest, ViewOperationsDriveTheWidgets) {
@@ -166,6 +179,49 @@ TEST_F(QtWindowTest, ViewOperationsDriveTheWidgets) {
   EXPECT_FALSE(Control<QToolButton>("btnImport")->isEnabled());
   FWindow.SetCommandsEnabled(true);
   EXPECT_TRUE(Control<QToolButton>("btnExport")->isEnabled());
+
+  FWindow.ShowProgress(37, "37 / 100");
+  auto* progress = Control<QProgressBar>("sbProgress");
+  EXPECT_TRUE(progress->isVisible());
+  EXPECT_EQ(progress->value(), 37);
+  EXPECT_EQ(progress->text(), "37 / 100");
+  EXPECT_TRUE(Control<QToolButton>("btnCancel")->isVisible());
+  FWindow.HideProgress();
+  EXPECT_FALSE(progress->isVisible());
+  EXPECT_FALSE(Control<QToolButton>("btnCancel")->isVisible());
+
+  FWindow.SetActivePage(tsSelect);
+  FWindow.SetListNote("This backup holds 3 contacts.");
+  EXPECT_TRUE(Control<QLabel>("lvSelectNote")->isVisible());
+  FWindow.SetListNote("");
+  EXPECT_FALSE(Control<QLabel>("lvSelectNote")->isVisible());
+}
+
+// A text longer than its panel ends in "…" and is whole in the panel's tool tip; the
+// panels never paint over each other, at any width of the window.
+TEST_F(QtWindowTest, StatusPanelsElideLongTextsAtAnyWidth) {
+  auto* panel0 = Control<TElidedLabel>("sbStatusPanel0");
+  auto* panel1 = Control<TElidedLabel>("sbStatusPanel1");
+  ASSERT_TRUE(panel0 && panel1);
+  const NarrowString longText = "Anna Maria Beispiel-Mustermann (Work): 0 30 1234 5678 9012 3456";
+  for (int width : {392, 700, 300}) {
+    FWindow.resize(width, 200);
+    QCoreApplication::processEvents();
+    FWindow.SetStatusText(0, longText);
+    FWindow.SetStatusText(1, longText);
+    EXPECT_LE(panel0->geometry().right(), panel1->geometry().left()) << width;
+    EXPECT_EQ(panel1->text().toStdString(), longText);
+    for (TElidedLabel* panel : {panel0, panel1}) {
+      const bool cut =
+          panel->fontMetrics().horizontalAdvance(panel->text()) > panel->contentsRect().width();
+      EXPECT_EQ(panel->ShownText().endsWith(QChar(0x2026)), cut) << width;
+      EXPECT_EQ(panel->toolTip(), cut ? panel->text() : QString()) << width;
+    }
+  }
+  EXPECT_TRUE(panel0->ShownText().endsWith(QChar(0x2026)));
+  FWindow.SetStatusText(0, "81");
+  EXPECT_EQ(panel0->ShownText(), "81");
+  EXPECT_EQ(panel0->toolTip(), "");
 }
 
 TEST_F(QtWindowTest, ClosingWritesTheSettings) {
@@ -309,19 +365,33 @@ TEST_F(QtWindowTest, AConversionAsAPersonDoesIt) {
   EXPECT_EQ(list->currentItem(), list->topLevelItem(5));
   EXPECT_EQ(Control<QLabel>("sbStatusPanel0")->text(), "Handy Büro");
   EXPECT_EQ(Control<QLabel>("sbStatusPanel1")->text(), "2026-03-02 12:02");
-  // Each panel shows its whole text: the date is wider than the panel's first 50 pixels.
+  // Each panel shows its whole text once the bar is laid out without the import's progress.
+  QCoreApplication::processEvents();
   for (const char* name : {"sbStatusPanel0", "sbStatusPanel1"}) {
     auto* panel = Control<QLabel>(name);
-    EXPECT_GE(panel->contentsRect().width(),
-              panel->fontMetrics().horizontalAdvance(panel->text())) << name;
+    EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+        << name;
   }
 
-  // A click on another row and back on the last one.
-  for (int row : {1, 5}) {
-    const QRect place = list->visualItemRect(list->topLevelItem(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
-  }
+  // A click on another row moves the check mark with the selection; checking a row selects
+  // it. What is checked is what is exported.
+  auto checked = [list] {
+    std::vector<int> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+      if (list->topLevelItem(i)->checkState(0) == Qt::Checked) {
+        rows.push_back(i);
+      }
+    }
+    return rows;
+  };
+  const QRect second = list->visualItemRect(list->topLevelItem(1));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+  EXPECT_EQ(FWindow.SelectedRow(), 1);
+  EXPECT_EQ(checked(), std::vector<int>{1});
+  list->topLevelItem(5)->setCheckState(0, Qt::Checked);
   EXPECT_EQ(FWindow.SelectedRow(), 5);
+  EXPECT_EQ(checked(), std::vector<int>{5});
+  EXPECT_EQ(Control<QLabel>("lvSelectNote")->text(), "This backup holds 40 contacts.");
 
   Control<QTabWidget>("pgMain")->setCurrentIndex(2);
   Control<QLineEdit>("feOutFile")->setText(QString::fromStdString(FFolder.File("BUCH.ADR")));
@@ -331,13 +401,16 @@ TEST_F(QtWindowTest, AConversionAsAPersonDoesIt) {
   answer.Next("Abbrechen");
   QTest::mouseClick(Control<QToolButton>("btnExport"), Qt::LeftButton);
   EXPECT_EQ(answer.Title, "Warnung");
-  EXPECT_EQ(answer.Text, "Adressfile exists, overwrite?");
+  EXPECT_EQ(answer.Text,
+            "Adressfile exists, overwrite?\n" + QString::fromStdString(FFolder.File("BUCH.ADR")));
   EXPECT_EQ(FFolder.ReadFile("BUCH.ADR"), "old");
 
   answer.Next("OK");
   QTest::mouseClick(Control<QToolButton>("btnExport"), Qt::LeftButton);
   EXPECT_EQ(FFolder.ReadFile("BUCH.ADR"), ReadWholeFile(TestDataFile("convert/Mobius.adr")));
   EXPECT_EQ(Control<QLabel>("sbStatusPanel0")->text(), "81");
+  EXPECT_EQ(Control<QLabel>("sbStatusPanel1")->text().toStdString(),
+            "81 entries written to " + FFolder.File("BUCH.ADR"));
 
   FFolder.WriteFile("Mobius.lmc", "this is no XML");
   answer.Next("OK");
@@ -395,7 +468,8 @@ TEST_F(QtWindowTest, EscapeEndsAnImportWhileTheFileIsRead) {
     contacts += "<Contact><Name>N</Name><Number>1</Number></Contact>";
   }
   FFolder.WriteFile("Mobius.lmc", "<Data><Folder name='A'><Folder name='1'><Folder "
-                                  "name='Contacts'>" + contacts + "</Folder></Folder></Folder></Data>");
+                                  "name='Contacts'>" +
+                                      contacts + "</Folder></Folder></Folder></Data>");
   Control<QLineEdit>("feLMCFile")->setText(QString::fromStdString(FFolder.File("Mobius.lmc")));
   FWindow.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&FWindow));
@@ -410,6 +484,125 @@ TEST_F(QtWindowTest, EscapeEndsAnImportWhileTheFileIsRead) {
   EXPECT_EQ(Control<QTreeWidget>("lvSelect")->topLevelItemCount(), 0);
   EXPECT_EQ(Control<QLabel>("sbStatusPanel0")->text(), kImportCancelled);
   EXPECT_EQ(Control<QTabWidget>("pgMain")->currentIndex(), 0);
+}
+
+// The whole conversion with the keyboard alone: Tab reaches every control in page order,
+// Enter runs the page's command, Alt and a number shows a page.
+TEST_F(QtWindowTest, AConversionWithTheKeyboardOnly) {
+  FFolder.WriteFile("Mobius.lmc",
+                    testing::ReadWholeFile(testing::TestDataFile("../../examples/Mobius.lmc")));
+  FWindow.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&FWindow));
+  auto* lmcFile = Control<QLineEdit>("feLMCFile");
+  lmcFile->setFocus();
+  std::vector<QString> order;
+  for (int i = 0; i < 3; ++i) {
+    order.push_back(QApplication::focusWidget()->objectName());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(order, (std::vector<QString>{"feLMCFile", "feLMCFileBrowse", "btnImport"}));
+
+  lmcFile->setFocus();
+  lmcFile->setText(QString::fromStdString(FFolder.File("Mobius.lmc")));
+  QTest::keyClick(lmcFile, Qt::Key_Return);
+  auto* pages = Control<QTabWidget>("pgMain");
+  EXPECT_EQ(pages->currentIndex(), 1);
+  EXPECT_EQ(Control<QTreeWidget>("lvSelect")->topLevelItemCount(), 6);
+
+  QTest::keyClick(&FWindow, Qt::Key_3, Qt::AltModifier);
+  EXPECT_EQ(pages->currentIndex(), 2);
+  auto* outFile = Control<QLineEdit>("feOutFile");
+  outFile->setFocus();
+  order.clear();
+  for (int i = 0; i < 4; ++i) {
+    order.push_back(QApplication::focusWidget()->objectName());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(order,
+            (std::vector<QString>{"feOutFile", "feOutFileBrowse", "btnExport", "seCountryCode"}));
+  outFile->setText(QString::fromStdString(FFolder.File("BUCH.ADR")));
+  Control<QSpinBox>("seCountryCode")->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+  EXPECT_EQ(FFolder.ReadFile("BUCH.ADR"),
+            testing::ReadWholeFile(testing::TestDataFile("convert/Mobius.adr")));
+}
+
+// A backup large enough that its export takes many rounds of events.
+NarrowString LargeBackup() {
+  NarrowString contacts;
+  for (int i = 0; contacts.size() < 3'000'000; ++i) {
+    contacts += "<Contact><Name>N" + std::to_string(i) +
+                "</Name><Text>a note</Text><Number type='Work'>+49 30 " + std::to_string(i) +
+                "</Number></Contact>";
+  }
+  return "<Data><Folder name='A'><Folder name='1'><Folder name='Contacts'>" + contacts +
+         "</Folder></Folder></Folder></Data>";
+}
+
+// Runs action as soon as widget is shown (polled from the event loop of whatever runs).
+void WhenShown(QWidget* widget, const std::function<void()>& action) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, widget, action] {
+    if (widget->isVisible()) {
+      poll->stop();
+      poll->deleteLater();
+      action();
+    }
+  });
+  poll->start(5);
+}
+
+// The progress's Cancel button ends an export; closing the window during one ends it too,
+// and the window closes when it has. Either way the old address file stays as it was.
+TEST_F(QtWindowTest, CancelAndCloseDuringAnExport) {
+  FFolder.WriteFile("Mobius.lmc", LargeBackup());
+  Control<QLineEdit>("feLMCFile")->setText(QString::fromStdString(FFolder.File("Mobius.lmc")));
+  QTest::mouseClick(Control<QToolButton>("btnImport"), Qt::LeftButton);
+  ASSERT_EQ(Control<QTreeWidget>("lvSelect")->topLevelItemCount(), 1);
+  Control<QLineEdit>("feOutFile")->setText(QString::fromStdString(FFolder.File("BUCH.ADR")));
+  Control<QTabWidget>("pgMain")->setCurrentIndex(2);
+  FFolder.WriteFile("BUCH.ADR", "old");
+  auto* cancel = Control<QToolButton>("btnCancel");
+  WhenShown(cancel, [cancel] { cancel->click(); });
+  TBoxAnswer answer;
+  answer.Next("OK");
+  QTest::mouseClick(Control<QToolButton>("btnExport"), Qt::LeftButton);
+  EXPECT_FALSE(cancel->isVisible());
+  EXPECT_EQ(Control<QLabel>("sbStatusPanel0")->text(), kExportCancelled);
+  EXPECT_EQ(FFolder.ReadFile("BUCH.ADR"), "old");
+
+  bool stayedOpen = false;
+  WhenShown(cancel, [&] {
+    FWindow.close();
+    stayedOpen = FWindow.isVisible();
+  });
+  answer.Next("OK");
+  QTest::mouseClick(Control<QToolButton>("btnExport"), Qt::LeftButton);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(FFolder.ReadFile("BUCH.ADR"), "old");
+  // The close comes once the command has ended; it saves the settings.
+  QElapsedTimer waited;
+  waited.start();
+  while (FWindow.isVisible() && waited.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  EXPECT_FALSE(FWindow.isVisible());
+  EXPECT_NE(testing::ReadWholeFile(FFolder.File("velmora.INI")).find("OutFileName="),
+            NarrowString::npos);
+}
+
+// At twice the scale (QT_SCALE_FACTOR=2 on a laptop's screen, run as a test of its own) the
+// first start lies wholly on the screen.
+TEST_F(QtWindowTest, FirstStartLiesOnTheScreenAtAnyScale) {
+  if (qEnvironmentVariable("QT_SCALE_FACTOR") != "2") {
+    GTEST_SKIP() << "runs with QT_SCALE_FACTOR=2";
+  }
+  QCoreApplication::processEvents();
+  const QRect area = FWindow.screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(FWindow.geometry()))
+      << FWindow.geometry().x() << "," << FWindow.geometry().y() << " "
+      << FWindow.geometry().width() << "x" << FWindow.geometry().height() << " in " << area.width()
+      << "x" << area.height();
 }
 
 TEST(FileDialogFilter, DescriptionsAndPatternsBecomeQtFilters) {
