@@ -105,8 +105,8 @@ int CreateFileBeside(const NarrowString& fileName, NarrowString& newFileName,
                      TFileDescriptor& file);
 // Makes what was written to the file durable before anything depends on it.
 int FlushFileToDisk(const TFileDescriptor& file);
-// Puts the closed file newFileName in the place of fileName in one step (keeping the
-// attributes of fileName on Windows); returns 0 or the error.
+// Puts the closed file newFileName in the place of fileName in one step (with the attributes
+// of fileName on Windows); returns 0 or the error.
 int ReplaceFileBy(const NarrowString& fileName, const NarrowString& newFileName);
 // Removes a file; returns 0 or the error.
 int DeleteFileNamed(const NarrowString& fileName);

@@ -220,13 +220,12 @@ int FlushFileToDisk(const TFileDescriptor& file) {
 }
 
 int ReplaceFileBy(const NarrowString& fileName, const NarrowString& newFileName) {
-  if (FileAttributes(fileName) != INVALID_FILE_ATTRIBUTES) {
-    // Keeps the old file's attributes, access rights and creation time.
-    if (::ReplaceFileA(fileName.c_str(), newFileName.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH,
-                       nullptr, nullptr)) {
-      return 0;
-    }
-    return LastError();
+  // The old file's attributes (hidden, archive, ...) go over to the new one. ReplaceFile
+  // would keep its access list too, but when it fails it may leave a file of its own beside
+  // them (Wine does); the new file has its folder's access rights, as any new file has.
+  const DWORD attributes = FileAttributes(fileName);
+  if (attributes != INVALID_FILE_ATTRIBUTES && attributes != FILE_ATTRIBUTE_NORMAL) {
+    ::SetFileAttributesA(newFileName.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
   }
   return ::MoveFileExA(newFileName.c_str(), fileName.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
