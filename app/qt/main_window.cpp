@@ -122,6 +122,7 @@ TQtMainWindow::TQtMainWindow() {
   setCentralWidget(panel);
   CreateStatusBar();
 
+  ListenForEnter();
   // Escape ends a running command; the window hears it whichever control has the focus.
   auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(cancel, &QShortcut::activated, this, [this] {
@@ -131,19 +132,20 @@ TQtMainWindow::TQtMainWindow() {
   });
 
   FSystemMenu = new QMenu(this);
+  FLMCFile->setFocus();
   resize(392, 173);
   move(297, 169);
 }
 
-void TQtMainWindow::ListenForEnter(QWidget* page, TMainPage which) {
+void TQtMainWindow::ListenForEnter() {
+  // The window hears Enter wherever the focus is, the page tabs included.
   for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-    auto* enter =
-        new QShortcut(QKeySequence(key), page, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-    connect(enter, &QShortcut::activated, this, [this, which] {
+    auto* enter = new QShortcut(QKeySequence(key), this);
+    connect(enter, &QShortcut::activated, this, [this] {
       if (auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget())) {
         button->click();
       } else if (FForm) {
-        FForm->EnterPressed(which);
+        FForm->EnterPressed(static_cast<TMainPage>(FPages->currentIndex()));
       }
     });
   }
@@ -172,7 +174,6 @@ QWidget* TQtMainWindow::CreateImportPage() {
   grid->setRowStretch(1, 1);
   QWidget::setTabOrder(FLMCFile, FLMCFile->BrowseButton());
   QWidget::setTabOrder(FLMCFile->BrowseButton(), FImportButton);
-  ListenForEnter(page, tsLMC);
   return page;
 }
 
@@ -215,7 +216,6 @@ QWidget* TQtMainWindow::CreateSelectPage() {
   FListNote->setContentsMargins(4, 0, 4, 2);
   FListNote->hide();
   layout->addWidget(FListNote);
-  ListenForEnter(page, tsSelect);
   return page;
 }
 
@@ -255,7 +255,6 @@ QWidget* TQtMainWindow::CreateOutputPage() {
   QWidget::setTabOrder(FOutFile, FOutFile->BrowseButton());
   QWidget::setTabOrder(FOutFile->BrowseButton(), FExportButton);
   QWidget::setTabOrder(FExportButton, FCountryCode);
-  ListenForEnter(page, tsOutput);
   return page;
 }
 
@@ -438,6 +437,11 @@ void TQtMainWindow::ProcessMessages() {
 
 void TQtMainWindow::SetActivePage(TMainPage page) {
   FPages->setCurrentIndex(page);
+  // The keyboard goes on where the page begins: the field, or the list.
+  QWidget* first = page == tsLMC      ? static_cast<QWidget*>(FLMCFile)
+                   : page == tsSelect ? static_cast<QWidget*>(FSelectList)
+                                      : static_cast<QWidget*>(FOutFile);
+  first->setFocus();
 }
 
 void TQtMainWindow::ClearRows() {

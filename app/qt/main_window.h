@@ -78,8 +78,8 @@ private:
   QWidget* CreateSelectPage();
   QWidget* CreateOutputPage();
   void CreateStatusBar();
-  // Enter on a page: a focused button is pressed, otherwise the page's command runs.
-  void ListenForEnter(QWidget* page, TMainPage which);
+  // Enter: a focused button is pressed, otherwise the shown page's command runs.
+  void ListenForEnter();
   // A row's check mark follows the selection, and checking a row selects it.
   void CheckSelectedRow();
   void RowCheckChanged(QTreeWidgetItem* item, int column);

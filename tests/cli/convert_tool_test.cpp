@@ -7,6 +7,9 @@
 
 #include "runtime/files.h"
 #include "tests/support/temp_folder.h"
+#ifndef _WIN32
+#include "tests/support/file_size_limit.h"
+#endif
 
 namespace velmora::testing {
 namespace {
@@ -119,6 +122,30 @@ TEST_F(ConvertToolTest, FailuresBringTheWindowsMessagesAndNameTheFile) {
     EXPECT_EQ(run.Err, "velmora-convert: /dev/full: Zu wenig Speicherplatz.\n");
   }
 }
+
+#ifndef _WIN32
+// A disk that fills part way (a file-size limit stands for it) leaves the old address file
+// byte for byte and nothing beside it.
+TEST_F(ConvertToolTest, AFailedExportLeavesTheOldAddressFile) {
+  NarrowString contacts;
+  for (int i = 0; contacts.size() < 200000; ++i) {
+    contacts += "<Contact><Name>N" + std::to_string(i) + "</Name><Number>1</Number></Contact>";
+  }
+  FFolder.WriteFile("Mobius.lmc", "<Data><Folder name='A'><Folder name='1'><Folder "
+                                  "name='Contacts'>" +
+                                      contacts + "</Folder></Folder></Folder></Data>");
+  FFolder.WriteFile("BUCH.ADR", "old");
+  TRun run;
+  {
+    const TFileSizeLimit limit(16 * 1024);
+    run = Convert({"--force", "-o", FOut, FFolder.File("Mobius.lmc")});
+  }
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, "velmora-convert: " + FOut + ": Zu wenig Speicherplatz.\n");
+  EXPECT_EQ(ReadWholeFile(FOut), "old");
+  EXPECT_EQ(FFolder.Names(), (std::vector<NarrowString>{"BUCH.ADR", "Mobius.lmc"}));
+}
+#endif
 
 // The backup is never the address file, not even with --force and another spelling.
 TEST_F(ConvertToolTest, RefusesToWriteOverTheBackup) {

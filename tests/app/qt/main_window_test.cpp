@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -502,17 +503,24 @@ TEST_F(QtWindowTest, AConversionWithTheKeyboardOnly) {
   }
   EXPECT_EQ(order, (std::vector<QString>{"feLMCFile", "feLMCFileBrowse", "btnImport"}));
 
-  lmcFile->setFocus();
   lmcFile->setText(QString::fromStdString(FFolder.File("Mobius.lmc")));
-  QTest::keyClick(lmcFile, Qt::Key_Return);
+  // Enter is heard wherever the focus is, on the page tabs too.
   auto* pages = Control<QTabWidget>("pgMain");
+  pages->tabBar()->setFocus();
+  QTest::keyClick(pages->tabBar(), Qt::Key_Return);
   EXPECT_EQ(pages->currentIndex(), 1);
   EXPECT_EQ(Control<QTreeWidget>("lvSelect")->topLevelItemCount(), 6);
 
-  QTest::keyClick(&FWindow, Qt::Key_3, Qt::AltModifier);
+  // The list has the keyboard: Up chooses the backup before, Enter goes on to the export.
+  auto* list = Control<QTreeWidget>("lvSelect");
+  EXPECT_EQ(QApplication::focusWidget(), list);
+  QTest::keyClick(list, Qt::Key_Up);
+  EXPECT_EQ(FWindow.SelectedRow(), 4);
+  EXPECT_EQ(list->topLevelItem(4)->checkState(0), Qt::Checked);
+  QTest::keyClick(list, Qt::Key_Return);
   EXPECT_EQ(pages->currentIndex(), 2);
   auto* outFile = Control<QLineEdit>("feOutFile");
-  outFile->setFocus();
+  EXPECT_EQ(QApplication::focusWidget(), outFile);
   order.clear();
   for (int i = 0; i < 4; ++i) {
     order.push_back(QApplication::focusWidget()->objectName());
@@ -521,10 +529,10 @@ TEST_F(QtWindowTest, AConversionWithTheKeyboardOnly) {
   EXPECT_EQ(order,
             (std::vector<QString>{"feOutFile", "feOutFileBrowse", "btnExport", "seCountryCode"}));
   outFile->setText(QString::fromStdString(FFolder.File("BUCH.ADR")));
-  Control<QSpinBox>("seCountryCode")->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
-  EXPECT_EQ(FFolder.ReadFile("BUCH.ADR"),
-            testing::ReadWholeFile(testing::TestDataFile("convert/Mobius.adr")));
+  EXPECT_EQ(FFolder.ReadFile("BUCH.ADR").substr(0, 2), "1;");
+  QTest::keyClick(&FWindow, Qt::Key_1, Qt::AltModifier);
+  EXPECT_EQ(pages->currentIndex(), 0);
 }
 
 // A backup large enough that its export takes many rounds of events.
