@@ -16,18 +16,19 @@ enum TControlId : int {
   idLabel1 = 120,
   idLMCFile = 121, // feLMCFile: the edit field
   idLMCFileBrowse = 122,
-  idImportBar = 123,
-  idImport = 124,     // btnImport: the command of the toolbar button
+  idImport = 124,     // btnImport
   idSelectList = 130, // lvSelect
+  idListNote = 131,   // the line under the list
   idLabel2 = 140,
   idOutFile = 141, // feOutFile
   idOutFileBrowse = 142,
-  idExportBar = 143,
   idExport = 144, // btnExport
   idLabel3 = 145,
   idCountryCode = 146, // seCountryCode: the edit field
   idCountryCodeSpin = 147,
-  idStatus = 150, // sbStatus
+  idStatus = 150,   // sbStatus
+  idProgress = 151, // the progress bar in the status bar
+  idCancel = 152,   // the Cancel button beside it
 };
 
 } // namespace velmora

@@ -19,7 +19,7 @@ class TDialogTemplate {
 public:
   TDialogTemplate(const char* title, short width, short height) {
     DLGTEMPLATE header = {};
-    header.style = DS_MODALFRAME | DS_CENTER | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    header.style = DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     header.cx = width;
     header.cy = height;
     Append(&header, sizeof header);
@@ -74,6 +74,71 @@ struct TQuestion {
   const NarrowString* Text;
 };
 
+// How the text control draws: lines broken at blanks, and a word (a path) wider than the
+// line broken where it must.
+constexpr UINT kTextFormat = DT_LEFT | DT_EXPANDTABS | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL;
+
+// The text's size in pixels in the font of label, its lines at most maxWidth wide.
+SIZE TextSize(HWND label, const NarrowString& text, int maxWidth) {
+  const HDC dc = ::GetDC(label);
+  const HGDIOBJ old =
+      ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(label, WM_GETFONT, 0, 0)));
+  RECT bounds = {0, 0, maxWidth, 0};
+  ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &bounds, kTextFormat | DT_CALCRECT);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(label, dc);
+  return SIZE{bounds.right, bounds.bottom};
+}
+
+// Gives dialog the client size and centres it on work.
+void SizeAndCentre(HWND dialog, int clientWidth, int clientHeight, const RECT& work) {
+  RECT frame = {0, 0, clientWidth, clientHeight};
+  ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongA(dialog, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(::GetWindowLongA(dialog, GWL_EXSTYLE)));
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  ::SetWindowPos(dialog, nullptr, work.left + std::max(0L, (work.right - work.left - width) / 2),
+                 work.top + std::max(0L, (work.bottom - work.top - height) / 2), width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Sizes the text control to the whole text (as wide as its longest line, up to most of the
+// screen), the dialog around it, and centres the dialog on the screen of its owner.
+void LayOutQuestion(HWND dialog, const NarrowString& text) {
+  RECT units = {8, 14, 50, 6}; // margin, button height and width, gap between the buttons
+  ::MapDialogRect(dialog, &units);
+  const int margin = units.left;
+  const int buttonHeight = units.top;
+  const int buttonWidth = units.right;
+  const int gap = units.bottom;
+  const int iconSize = ::GetSystemMetrics(SM_CXICON);
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  const HWND owner = ::GetWindow(dialog, GW_OWNER);
+  ::GetMonitorInfoA(::MonitorFromWindow(owner ? owner : dialog, MONITOR_DEFAULTTONEAREST),
+                    &monitor);
+  const RECT& work = monitor.rcWork;
+  const int mostWidth = (work.right - work.left) * 9 / 10 - iconSize - 3 * margin;
+  const HWND label = ::GetDlgItem(dialog, kTextId);
+  const SIZE textSize = TextSize(label, text, std::max(mostWidth, buttonWidth));
+  // A pixel to spare, so that rounding never breaks a line that fits.
+  const int textWidth = static_cast<int>(textSize.cx) + 2;
+  const int textHeight = std::max(static_cast<int>(textSize.cy), iconSize);
+  const int clientWidth =
+      std::max(3 * margin + iconSize + textWidth, 2 * margin + 2 * buttonWidth + gap);
+  const int buttonsTop = 2 * margin + textHeight;
+  const int clientHeight = buttonsTop + buttonHeight + margin;
+
+  ::MoveWindow(::GetDlgItem(dialog, kIconId), margin, margin, iconSize, iconSize, FALSE);
+  ::MoveWindow(label, 2 * margin + iconSize, margin, textWidth, textHeight, FALSE);
+  const int buttonsLeft = (clientWidth - 2 * buttonWidth - gap) / 2;
+  ::MoveWindow(::GetDlgItem(dialog, IDOK), buttonsLeft, buttonsTop, buttonWidth, buttonHeight,
+               FALSE);
+  ::MoveWindow(::GetDlgItem(dialog, IDCANCEL), buttonsLeft + buttonWidth + gap, buttonsTop,
+               buttonWidth, buttonHeight, FALSE);
+  SizeAndCentre(dialog, clientWidth, clientHeight, work);
+}
+
 INT_PTR CALLBACK QuestionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
   case WM_INITDIALOG: {
@@ -81,6 +146,7 @@ INT_PTR CALLBACK QuestionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     ::SetDlgItemTextA(dialog, kTextId, question->Text->c_str());
     ::SendDlgItemMessageA(dialog, kIconId, STM_SETICON,
                           reinterpret_cast<WPARAM>(::LoadIconA(nullptr, IDI_WARNING)), 0);
+    LayOutQuestion(dialog, *question->Text);
     ::MessageBeep(MB_ICONWARNING);
     return TRUE;
   }
@@ -96,24 +162,6 @@ INT_PTR CALLBACK QuestionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   return FALSE;
 }
 
-// The text's size in dialog units with the dialog font, at most maxWidth wide.
-SIZE TextSizeInDialogUnits(HFONT font, const NarrowString& text, int maxWidth) {
-  const HDC dc = ::GetDC(nullptr);
-  const HGDIOBJ old = ::SelectObject(dc, font);
-  TEXTMETRICA metrics;
-  ::GetTextMetricsA(dc, &metrics);
-  SIZE average;
-  ::GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &average);
-  const int baseX = std::max<int>(1, (average.cx / 26 + 1) / 2);
-  const int baseY = std::max<int>(1, metrics.tmHeight);
-  RECT bounds = {0, 0, ::MulDiv(maxWidth, baseX, 4), 0};
-  ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
-              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(nullptr, dc);
-  return SIZE{::MulDiv(bounds.right, 4, baseX) + 2, ::MulDiv(bounds.bottom, 8, baseY) + 2};
-}
-
 NarrowString DialogFilter(std::string_view filter) {
   // The dialog takes the pairs separated by NULs and ended by two.
   NarrowString result(filter);
@@ -124,20 +172,13 @@ NarrowString DialogFilter(std::string_view filter) {
 
 } // namespace
 
-bool AskOkCancel(HWND owner, HFONT font, const NarrowString& title, const NarrowString& text) {
-  const SIZE size = TextSizeInDialogUnits(font, text, 220);
-  const short textWidth = static_cast<short>(std::max<LONG>(size.cx, 100));
-  const short textHeight = static_cast<short>(std::max<LONG>(size.cy, 20));
-  const short width = static_cast<short>(textWidth + 46);
-  const short buttonsTop = static_cast<short>(textHeight + 16);
-  TDialogTemplate dialog(title.c_str(), width, static_cast<short>(buttonsTop + 22));
+bool AskOkCancel(HWND owner, const NarrowString& title, const NarrowString& text) {
+  // The sizes are placeholders: the dialog lays itself out around its text.
+  TDialogTemplate dialog(title.c_str(), 200, 60);
   dialog.Item(SS_ICON, 8, 8, 21, 20, kIconId, 0x0082, "");
-  dialog.Item(SS_LEFT | SS_NOPREFIX, 38, 8, textWidth, textHeight, kTextId, 0x0082, "");
-  const short left = static_cast<short>(width / 2 - 53);
-  dialog.Item(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, left, buttonsTop, 50, 14, IDOK, 0x0080,
-              "OK");
-  dialog.Item(BS_PUSHBUTTON | WS_TABSTOP, static_cast<short>(left + 56), buttonsTop, 50, 14,
-              IDCANCEL, 0x0080, "Abbrechen");
+  dialog.Item(SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 38, 8, 150, 20, kTextId, 0x0082, "");
+  dialog.Item(BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 40, 36, 50, 14, IDOK, 0x0080, "OK");
+  dialog.Item(BS_PUSHBUTTON | WS_TABSTOP, 96, 36, 50, 14, IDCANCEL, 0x0080, "Abbrechen");
   TQuestion question{&text};
   return ::DialogBoxIndirectParamA(::GetModuleHandleA(nullptr), dialog.Get(), owner, QuestionProc,
                                    reinterpret_cast<LPARAM>(&question)) == IDOK;

@@ -9,8 +9,9 @@
 
 namespace velmora {
 
-// A modal question with a warning icon; true only for "OK".
-bool AskOkCancel(HWND owner, HFONT font, const NarrowString& title, const NarrowString& text);
+// A modal question with a warning icon; true only for "OK". The text shows whole, each of its
+// lines (a long path too) on a line of its own where the screen is wide enough.
+bool AskOkCancel(HWND owner, const NarrowString& title, const NarrowString& text);
 
 // The file-open dialog with filter (description|pattern pairs), preset to the folder and
 // name of path; the read-only option is hidden and only existing files are accepted. True

@@ -15,6 +15,7 @@ constexpr uint32_t kImportArrow = 0xFF288C3C;
 constexpr uint32_t kExportArrow = 0xFF1E5AB4;
 constexpr uint32_t kBlue = 0xFF1E5AB4;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kBlack = 0xFF000000;
 
 // Premultiplied-alpha pixels, top row first, of a square picture.
 class TPicture {
@@ -107,6 +108,14 @@ HICON CreateExportIcon() {
   TPicture picture(16);
   picture.Page(1, 1, 8, 14);
   picture.Arrow(6, 8, 10, 1, kExportArrow);
+  return picture.ToIcon();
+}
+
+HICON CreateBrowseIcon() {
+  TPicture picture(16);
+  for (const int x : {3, 7, 11}) {
+    picture.Fill(x, 10, x + 2, 12, kBlack);
+  }
   return picture.ToIcon();
 }
 

@@ -9,6 +9,10 @@
 #include "app/win32/control_ids.h"
 #include "app/win32/dialogs.h"
 #include "app/win32/icons.h"
+#include "app/win32/select_list.h"
+#include "app/win32/status_bar.h"
+#include "app/win32/tool_tips.h"
+#include "app/win32/work_area.h"
 #include "runtime/numbers.h"
 
 namespace velmora {
@@ -18,15 +22,33 @@ namespace {
 constexpr const char* kPageClass = "TVelmoraPage";
 constexpr int kClientWidth = 392;
 constexpr int kClientHeight = 173;
-constexpr int kStatusHeight = 19;
-// The status panels' widths at the start; each grows to show its whole text.
-constexpr int kStatusPanelWidths[2] = {150, 50};
-// What a panel needs beside its text: its borders and the margin before the text.
-constexpr int kStatusTextPadding = 8;
 // The margins beside a tab's caption (the control's defaults are 6 and 3).
 constexpr int kTabPadding = 4;
 constexpr int kTabVerticalPadding = 3;
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+// The row of a file-name field as designed: the field from the left edge of the labels'
+// column to its browse button, then the page's command button at the right margin.
+constexpr int kFieldLeft = 120;
+constexpr int kFieldTop = 12;
+constexpr int kFieldHeight = 21;
+constexpr int kFieldMinWidth = 40;
+constexpr int kBrowseWidth = 21;
+constexpr int kCommandTop = 11;
+constexpr int kCommandWidth = 23;
+constexpr int kCommandHeight = 22;
+constexpr int kCommandGap = 7;
+constexpr int kRightMargin = 7;
+// The country code's field with its arrows, right-aligned under the file-name field.
+constexpr int kCountryCodeTop = 40;
+constexpr int kCountryCodeWidth = 57;
+// The context bit of a key message: Alt is down.
+constexpr LPARAM kAltDown = LPARAM{1} << 29;
+
+// The pictures of the buttons, in FIcons.
+constexpr size_t kImportIcon = 0;
+constexpr size_t kExportIcon = 1;
+constexpr size_t kBrowseIcon = 2;
 
 const char* const kPageCaptions[3] = {"1 - Import from Mobius", "2 - Select Contacts",
                                       "3 - Export to Phoner"};
@@ -37,7 +59,8 @@ TWin32MainWindow* WindowOf(HWND window) {
 
 void InitCommonControlClasses() {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES |
-                                                        ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
+                                                        ICC_BAR_CLASSES | ICC_UPDOWN_CLASS |
+                                                        ICC_PROGRESS_CLASS};
   ::InitCommonControlsEx(&controls);
 }
 
@@ -68,6 +91,24 @@ NarrowString WindowText(HWND window) {
   NarrowString text(static_cast<size_t>(length) + 1, '\0');
   text.resize(static_cast<size_t>(::GetWindowTextA(window, text.data(), length + 1)));
   return text;
+}
+
+// A control that Tab stops at and that can take the focus now.
+bool CanTakeFocus(HWND control) {
+  return control && ::IsWindowVisible(control) && ::IsWindowEnabled(control);
+}
+
+// The key of an Alt+key message, upper case; 0 for any other message. Virtual-key codes of
+// digits and letters are their upper-case characters.
+char AltKey(const MSG& message) {
+  if (message.message == WM_SYSKEYDOWN && (message.lParam & kAltDown)) {
+    return static_cast<char>(message.wParam);
+  }
+  if (message.message == WM_SYSCHAR) {
+    const char key = static_cast<char>(message.wParam);
+    return key >= 'a' && key <= 'z' ? static_cast<char>(key - 'a' + 'A') : key;
+  }
+  return 0;
 }
 
 } // namespace
@@ -105,7 +146,13 @@ TWin32MainWindow::~TWin32MainWindow() {
     ::DestroyWindow(FWindow);
   }
   ::DeleteObject(FFont);
-  ImageList_Destroy(FButtonImages);
+  for (const HICON icon : FIcons) {
+    ::DestroyIcon(icon);
+  }
+}
+
+const NarrowString& TWin32MainWindow::StatusText(int panel) const {
+  return FStatusBar->Text(panel == 0 ? 0 : 1);
 }
 
 LRESULT CALLBACK TWin32MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam,
@@ -142,6 +189,14 @@ LRESULT TWin32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
   case WM_SIZE:
     Layout();
     return 0;
+  case WM_ACTIVATE:
+    // A window that is not a dialog gives the focus to itself; the control that had it
+    // should have it back.
+    if (!HIWORD(wParam)) {
+      HandleActivate(LOWORD(wParam) != WA_INACTIVE);
+      return 0;
+    }
+    break;
   case WM_SETCURSOR:
     if (FBusy && LOWORD(lParam) == HTCLIENT) {
       ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
@@ -162,12 +217,14 @@ LRESULT TWin32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
       }
     }
     break;
+  case WM_NEXTDLGCTL:
+    // The dialog keys move the focus with it, as in a dialog: a label's Alt key gives the
+    // focus to the label, then on to the control after it.
+    FocusControl(LOWORD(lParam) ? reinterpret_cast<HWND>(wParam)
+                                : ::GetNextDlgTabItem(FWindow, ::GetFocus(), wParam != 0));
+    return 0;
   case WM_CLOSE:
-    // The loop ends; the window goes after the form, whose destruction may still save.
-    if (FForm) {
-      FForm->HandleClose();
-    }
-    ::PostQuitMessage(0);
+    HandleClose();
     return 0;
   case WM_NCDESTROY:
     FWindow = nullptr;
@@ -176,6 +233,28 @@ LRESULT TWin32MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lPar
     break;
   }
   return ::DefWindowProcA(FWindow, message, wParam, lParam);
+}
+
+void TWin32MainWindow::HandleClose() {
+  // While a command runs the form says no: it cancels the command and closes the window
+  // when the command has ended.
+  if (FForm && !FForm->HandleClose()) {
+    return;
+  }
+  // The loop ends; the window goes after the form, whose destruction may still save.
+  ::ShowWindow(FWindow, SW_HIDE);
+  ::PostQuitMessage(0);
+}
+
+void TWin32MainWindow::HandleActivate(bool active) {
+  if (!active) {
+    const HWND focus = ::GetFocus();
+    if (focus && ::IsChild(FWindow, focus)) {
+      FLastFocus = focus;
+    }
+    return;
+  }
+  RestoreFocus();
 }
 
 void TWin32MainWindow::HandleCommand(int id, int code) {
@@ -196,8 +275,12 @@ void TWin32MainWindow::HandleCommand(int id, int code) {
   case idOutFileBrowse:
     Browse(feOutFile);
     break;
-  case IDCANCEL:
-    // Escape, as the dialog keys of the window's message loop report it.
+  case IDOK:
+    // Enter, as the dialog keys of the window's message loop report it.
+    PressEnter();
+    break;
+  case IDCANCEL: // Escape
+  case idCancel:
     if (FForm) {
       FForm->CancelCommand();
     }
@@ -212,9 +295,23 @@ void TWin32MainWindow::HandleCommand(int id, int code) {
   }
 }
 
+void TWin32MainWindow::PressEnter() {
+  const HWND focus = ::GetFocus();
+  if (focus && ::IsChild(FWindow, focus) &&
+      (::SendMessageA(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))) {
+    HandleCommand(::GetDlgCtrlID(focus), BN_CLICKED);
+  } else if (FForm) {
+    FForm->EnterPressed(CurrentPage());
+  }
+}
+
 void TWin32MainWindow::HandleNotify(const NMHDR& header) {
   if (header.idFrom == idPages && header.code == TCN_SELCHANGE) {
     ShowPage(static_cast<int>(::SendMessageA(FPages, TCM_GETCURSEL, 0, 0)));
+  } else if (header.idFrom == idSelectList && header.code == LVN_ITEMCHANGED && FSelectList) {
+    if (FSelectList->ItemChanged(reinterpret_cast<const NMLISTVIEW&>(header)) && FForm) {
+      FForm->SelectionChanged();
+    }
   } else if (header.idFrom == idCountryCodeSpin && header.code == UDN_DELTAPOS) {
     const auto& change = reinterpret_cast<const NMUPDOWN&>(header);
     const long long value = static_cast<long long>(CountryCodeValue()) + change.iDelta;
@@ -233,9 +330,48 @@ void TWin32MainWindow::HandleDroppedFiles(HDROP drop) {
   }
   ::DragFinish(drop);
   if (!path.empty() && FForm) {
-    const auto page = static_cast<TMainPage>(::SendMessageA(FPages, TCM_GETCURSEL, 0, 0));
-    FForm->FileDropped(page, path);
+    FForm->FileDropped(CurrentPage(), path);
   }
+}
+
+void TWin32MainWindow::DispatchLoopMessage(MSG& message) {
+  if (HandleShortcut(message)) {
+    return;
+  }
+  if (FWindow && ::IsDialogMessageA(FWindow, &message)) {
+    return;
+  }
+  ::TranslateMessage(&message);
+  ::DispatchMessageA(&message);
+}
+
+bool TWin32MainWindow::HandleShortcut(const MSG& message) {
+  const char key = AltKey(message);
+  if (!key || !FWindow || (message.hwnd != FWindow && !::IsChild(FWindow, message.hwnd))) {
+    return false;
+  }
+  switch (key) {
+  case '1':
+  case '2':
+  case '3':
+    SetActivePage(static_cast<TMainPage>(key - '1'));
+    FocusFirstControl(FPage[key - '1']);
+    return true;
+  case 'I':
+    return PressIfShown(idImport);
+  case 'E':
+    return PressIfShown(idExport);
+  default:
+    return false;
+  }
+}
+
+bool TWin32MainWindow::PressIfShown(int id) {
+  if (!CanTakeFocus(Control(id))) {
+    return false;
+  }
+  HandleCommand(id, BN_CLICKED);
+  return true;
 }
 
 void TWin32MainWindow::CreateControls() {
@@ -245,10 +381,12 @@ void TWin32MainWindow::CreateControls() {
   FFont = ::CreateFontA(-::MulDiv(8, pixelsPerInch, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                         DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                         DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
+  FToolTips = CreateToolTips(FWindow);
+  FIcons = {CreateImportIcon(), CreateExportIcon(), CreateBrowseIcon()};
   // pmMain: a panel with a lowered bevel, filled by the page control.
   FPanel = ::CreateWindowExA(WS_EX_STATICEDGE | WS_EX_CONTROLPARENT, kPageClass, "",
                              WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, kClientWidth,
-                             kClientHeight - kStatusHeight, FWindow,
+                             kClientHeight - TWin32StatusBar::kHeight, FWindow,
                              reinterpret_cast<HMENU>(idPanel), FInstance, nullptr);
   FPages =
       ::CreateWindowExA(WS_EX_CONTROLPARENT, WC_TABCONTROLA, "",
@@ -265,13 +403,10 @@ void TWin32MainWindow::CreateControls() {
     ::SendMessageA(FPages, TCM_INSERTITEMA, static_cast<WPARAM>(i),
                    reinterpret_cast<LPARAM>(&item));
   }
-  FButtonImages = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
-  ImageList_AddIcon(FButtonImages, CreateImportIcon());
-  ImageList_AddIcon(FButtonImages, CreateExportIcon());
   CreateImportPage();
   CreateSelectPage();
   CreateOutputPage();
-  CreateStatusBar();
+  FStatusBar = std::make_unique<TWin32StatusBar>(FWindow, idStatus, FFont, FToolTips);
   ::DragAcceptFiles(FWindow, TRUE);
   Layout();
   ShowPage(0);
@@ -283,82 +418,62 @@ HWND TWin32MainWindow::CreatePage(int id) {
                            FInstance, nullptr);
 }
 
-void TWin32MainWindow::CreateFileNameField(HWND page, int labelId, const char* caption,
-                                           int labelWidth, int editId, const char* text) {
+// The controls are made in the order that Tab visits them.
+void TWin32MainWindow::CreateFileNameField(HWND page, int labelId, const char* caption, int editId,
+                                           const char* text, const char* browseName) {
   // The label comes before its field, so that its accelerator focuses the field.
-  const HWND label = ::CreateWindowExA(
-      0, "STATIC", caption, WS_CHILD | WS_VISIBLE | SS_LEFT, 8, 16, labelWidth, 13, page,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(labelId)), FInstance, nullptr);
+  const HWND label =
+      ::CreateWindowExA(0, "STATIC", caption, WS_CHILD | WS_VISIBLE | SS_LEFT, 8, 16, 0, 0, page,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(labelId)), FInstance, nullptr);
   const HWND edit = ::CreateWindowExA(
-      WS_EX_CLIENTEDGE, "EDIT", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 120, 12,
-      204, 21, page, reinterpret_cast<HMENU>(static_cast<INT_PTR>(editId)), FInstance, nullptr);
-  const HWND browse = ::CreateWindowExA(
-      0, "BUTTON", "...", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 324, 12, 21, 21, page,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(editId + 1)), FInstance, nullptr);
-  for (HWND control : {label, edit, browse}) {
+      WS_EX_CLIENTEDGE, "EDIT", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
+      kFieldLeft, kFieldTop, 0, kFieldHeight, page,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(editId)), FInstance, nullptr);
+  for (HWND control : {label, edit}) {
     ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
   }
   FitLabelToCaption(label);
+  CreateIconButton(page, editId + 1, browseName, FIcons[kBrowseIcon],
+                   NarrowString(browseName) + "…");
 }
 
-HWND TWin32MainWindow::CreateCommandButton(HWND page, int barId, int commandId) {
-  // A flat toolbar button: it shows its picture, has no caption and takes no focus.
-  const HWND bar =
-      ::CreateWindowExA(0, TOOLBARCLASSNAMEA, "",
-                        WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | CCS_NORESIZE |
-                            CCS_NOPARENTALIGN | CCS_NODIVIDER,
-                        352, 11, 23, 22, page, reinterpret_cast<HMENU>(static_cast<INT_PTR>(barId)),
-                        FInstance, nullptr);
-  ::SendMessageA(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-  ::SendMessageA(bar, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(FButtonImages));
-  ::SendMessageA(bar, TB_SETBITMAPSIZE, 0, MAKELPARAM(16, 16));
-  ::SendMessageA(bar, TB_SETBUTTONSIZE, 0, MAKELPARAM(23, 22));
-  TBBUTTON button = {};
-  button.iBitmap = commandId == idImport ? 0 : 1;
-  button.idCommand = commandId;
-  button.fsState = TBSTATE_ENABLED;
-  button.fsStyle = BTNS_BUTTON;
-  ::SendMessageA(bar, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&button));
-  return bar;
+void TWin32MainWindow::CreateIconButton(HWND page, int id, const char* name, HICON icon,
+                                        const NarrowString& tip) {
+  const HWND button = ::CreateWindowExA(
+      0, "BUTTON", name, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_ICON, 0, 0, 0, 0,
+      page, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), FInstance, nullptr);
+  ::SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
+  ::SendMessageA(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon));
+  AddControlToolTip(FToolTips, button, tip);
 }
 
 void TWin32MainWindow::CreateImportPage() {
   FPage[tsLMC] = CreatePage(idPageLMC);
-  CreateFileNameField(FPage[tsLMC], idLabel1, "&Mobius Backup-File:", 96, idLMCFile, "Mobius.lmc");
-  CreateCommandButton(FPage[tsLMC], idImportBar, idImport);
+  CreateFileNameField(FPage[tsLMC], idLabel1, "&Mobius Backup-File:", idLMCFile, "Mobius.lmc",
+                      "Choose the Mobius backup file");
+  CreateIconButton(FPage[tsLMC], idImport, "&Import", FIcons[kImportIcon],
+                   "Import the backup file (Enter, Alt+I)");
 }
 
 void TWin32MainWindow::CreateSelectPage() {
   FPage[tsSelect] = CreatePage(idPageSelect);
-  const HWND list = ::CreateWindowExA(
-      WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, 0,
-      382, 124, FPage[tsSelect], reinterpret_cast<HMENU>(idSelectList), FInstance, nullptr);
-  ::SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
-  ::SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
-                 LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_INFOTIP);
-  const char* const captions[2] = {"Device", "Date"};
-  for (int i = 0; i < 2; ++i) {
-    LVCOLUMNA column = {};
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.pszText = const_cast<char*>(captions[i]);
-    column.cx = 100;
-    ::SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i),
-                   reinterpret_cast<LPARAM>(&column));
-  }
+  FSelectList = std::make_unique<TWin32SelectList>(FPage[tsSelect], FFont);
 }
 
 void TWin32MainWindow::CreateOutputPage() {
   const HWND page = FPage[tsOutput] = CreatePage(idPageOutput);
-  CreateFileNameField(page, idLabel2, "&Phoner Adress File:", 91, idOutFile, "BUCH.ADR");
-  CreateCommandButton(page, idExportBar, idExport);
+  CreateFileNameField(page, idLabel2, "&Phoner Adress File:", idOutFile, "BUCH.ADR",
+                      "Choose the Phoner address file");
+  CreateIconButton(page, idExport, "&Export", FIcons[kExportIcon],
+                   "Export the selected backup (Enter, Alt+E)");
   const HWND label =
-      ::CreateWindowExA(0, "STATIC", "&Country Code:", WS_CHILD | WS_VISIBLE, 8, 44, 67, 13, page,
+      ::CreateWindowExA(0, "STATIC", "&Country Code:", WS_CHILD | WS_VISIBLE, 8, 44, 0, 0, page,
                         reinterpret_cast<HMENU>(idLabel3), FInstance, nullptr);
   const HWND edit =
       ::CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "49",
-                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL, 288, 40, 57,
-                        21, page, reinterpret_cast<HMENU>(idCountryCode), FInstance, nullptr);
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_RIGHT | ES_AUTOHSCROLL, 0,
+                        kCountryCodeTop, kCountryCodeWidth, kFieldHeight, page,
+                        reinterpret_cast<HMENU>(idCountryCode), FInstance, nullptr);
   for (HWND control : {label, edit}) {
     ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
   }
@@ -367,54 +482,99 @@ void TWin32MainWindow::CreateOutputPage() {
   ::CreateWindowExA(0, UPDOWN_CLASSA, "",
                     WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0, 0,
                     0, 0, page, reinterpret_cast<HMENU>(idCountryCodeSpin), FInstance, nullptr);
-  ::SendMessageA(Control(idCountryCodeSpin), UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
   ::SendMessageA(Control(idCountryCodeSpin), UDM_SETRANGE32, static_cast<WPARAM>(INT_MIN), INT_MAX);
 }
 
-void TWin32MainWindow::CreateStatusBar() {
-  FStatus =
-      ::CreateWindowExA(0, STATUSCLASSNAMEA, "",
-                        WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP | CCS_NORESIZE | CCS_NOPARENTALIGN,
-                        0, 0, 0, 0, FWindow, reinterpret_cast<HMENU>(idStatus), FInstance, nullptr);
-  ::SendMessageA(FStatus, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), FALSE);
-  FStatusWidths[0] = kStatusPanelWidths[0];
-  FStatusWidths[1] = kStatusPanelWidths[1];
-  SetStatusPanelWidths();
-}
-
-void TWin32MainWindow::SetStatusPanelWidths() {
-  const int edges[2] = {FStatusWidths[0], FStatusWidths[0] + FStatusWidths[1]};
-  ::SendMessageA(FStatus, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
-}
-
 void TWin32MainWindow::Layout() {
-  if (!FStatus) {
+  if (!FStatusBar) {
     return;
   }
   RECT client;
   ::GetClientRect(FWindow, &client);
+  // A minimized window has no client area to lay out.
+  if (client.right <= 0 || client.bottom <= 0) {
+    return;
+  }
   const int width = client.right;
-  const int height = client.bottom - kStatusHeight;
-  ::MoveWindow(FStatus, 0, height, width, kStatusHeight, TRUE);
+  const int height = std::max(0, static_cast<int>(client.bottom) - TWin32StatusBar::kHeight);
+  FStatusBar->Layout(height, width);
   ::MoveWindow(FPanel, 0, 0, width, height, TRUE);
   RECT inside;
   ::GetClientRect(FPanel, &inside);
   ::MoveWindow(FPages, 0, 0, inside.right, inside.bottom, TRUE);
   RECT display = {0, 0, inside.right, inside.bottom};
   ::SendMessageA(FPages, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+  const int pageWidth = std::max(0, static_cast<int>(display.right - display.left));
+  const int pageHeight = std::max(0, static_cast<int>(display.bottom - display.top));
   for (HWND page : FPage) {
-    ::MoveWindow(page, display.left, display.top, display.right - display.left,
-                 display.bottom - display.top, TRUE);
+    ::MoveWindow(page, display.left, display.top, pageWidth, pageHeight, TRUE);
   }
-  // lvSelect fills its page; "Date" takes the width that "Device" leaves.
-  const HWND list = Control(idSelectList);
-  ::MoveWindow(list, 0, 0, display.right - display.left, display.bottom - display.top, TRUE);
-  ::SendMessageA(list, LVM_SETCOLUMNWIDTH, 1, LVSCW_AUTOSIZE_USEHEADER);
+  LayoutFileRow(FPage[tsLMC], pageWidth, idLMCFile, idImport);
+  LayoutFileRow(FPage[tsOutput], pageWidth, idOutFile, idExport);
+  FSelectList->Layout(pageWidth, pageHeight);
+}
+
+void TWin32MainWindow::LayoutFileRow(HWND page, int width, int editId, int commandId) {
+  const int commandLeft = std::max(kFieldLeft + kFieldMinWidth + kBrowseWidth + kCommandGap,
+                                   width - kRightMargin - kCommandWidth);
+  const int browseLeft = commandLeft - kCommandGap - kBrowseWidth;
+  ::MoveWindow(::GetDlgItem(page, commandId), commandLeft, kCommandTop, kCommandWidth,
+               kCommandHeight, TRUE);
+  ::MoveWindow(::GetDlgItem(page, editId + 1), browseLeft, kFieldTop, kBrowseWidth, kFieldHeight,
+               TRUE);
+  ::MoveWindow(::GetDlgItem(page, editId), kFieldLeft, kFieldTop, browseLeft - kFieldLeft,
+               kFieldHeight, TRUE);
+  if (const HWND countryCode = ::GetDlgItem(page, idCountryCode)) {
+    // The field takes its whole width again; its arrows then take their part of it.
+    ::MoveWindow(countryCode, browseLeft + kBrowseWidth - kCountryCodeWidth, kCountryCodeTop,
+                 kCountryCodeWidth, kFieldHeight, TRUE);
+    ::SendMessageA(::GetDlgItem(page, idCountryCodeSpin), UDM_SETBUDDY,
+                   reinterpret_cast<WPARAM>(countryCode), 0);
+  }
 }
 
 void TWin32MainWindow::ShowPage(int index) {
+  // A hidden page keeps no focus: it goes to the page shown.
+  const HWND focus = ::GetFocus();
+  const bool focusLeavesPage = focus && ::IsChild(FPages, focus) && !::IsChild(FPage[index], focus);
   for (int i = 0; i < 3; ++i) {
     ::ShowWindow(FPage[i], i == index ? SW_SHOW : SW_HIDE);
+  }
+  if (focusLeavesPage) {
+    FocusFirstControl(FPage[index]);
+  }
+}
+
+TMainPage TWin32MainWindow::CurrentPage() const {
+  return static_cast<TMainPage>(::SendMessageA(FPages, TCM_GETCURSEL, 0, 0));
+}
+
+void TWin32MainWindow::FocusFirstControl(HWND page) {
+  for (HWND control = ::GetWindow(page, GW_CHILD); control;
+       control = ::GetWindow(control, GW_HWNDNEXT)) {
+    if ((::GetWindowLongA(control, GWL_STYLE) & WS_TABSTOP) && CanTakeFocus(control)) {
+      FocusControl(control);
+      return;
+    }
+  }
+}
+
+void TWin32MainWindow::FocusControl(HWND control) {
+  if (!control || !::IsChild(FWindow, control)) {
+    return;
+  }
+  ::SetFocus(control);
+  // A field reached with the keyboard has its text selected, as in a dialog.
+  if (::SendMessageA(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) {
+    ::SendMessageA(control, EM_SETSEL, 0, -1);
+  }
+}
+
+void TWin32MainWindow::RestoreFocus() {
+  if (CanTakeFocus(FLastFocus) && ::IsChild(FWindow, FLastFocus)) {
+    ::SetFocus(FLastFocus);
+  } else {
+    FocusFirstControl(FPage[CurrentPage()]);
   }
 }
 
@@ -435,9 +595,13 @@ HWND TWin32MainWindow::Control(int id) const {
 }
 
 void TWin32MainWindow::Show() {
-  if (FForm && !FShown) {
+  if (!FShown) {
     FShown = true;
-    FForm->HandleShow();
+    if (FForm) {
+      FForm->HandleShow();
+    }
+    // The designed or the restored place may lie off a small or highly scaled screen.
+    KeepOnWorkArea(FWindow);
   }
   ::ShowWindow(FWindow, FShowCommand);
   ::UpdateWindow(FWindow);
@@ -446,10 +610,7 @@ void TWin32MainWindow::Show() {
 int TWin32MainWindow::RunMessageLoop() {
   MSG message;
   while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (!FWindow || !::IsDialogMessageA(FWindow, &message)) {
-      ::TranslateMessage(&message);
-      ::DispatchMessageA(&message);
-    }
+    DispatchLoopMessage(message);
   }
   return static_cast<int>(message.wParam);
 }
@@ -560,10 +721,7 @@ void TWin32MainWindow::ProcessMessages() {
       ::PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
-    if (!FWindow || !::IsDialogMessageA(FWindow, &message)) {
-      ::TranslateMessage(&message);
-      ::DispatchMessageA(&message);
-    }
+    DispatchLoopMessage(message);
   }
 }
 
@@ -573,67 +731,28 @@ void TWin32MainWindow::SetActivePage(TMainPage page) {
 }
 
 void TWin32MainWindow::ClearRows() {
-  ::SendMessageA(Control(idSelectList), LVM_DELETEALLITEMS, 0, 0);
+  FSelectList->Clear();
 }
 
 int TWin32MainWindow::AppendRow(const NarrowString& caption, const NarrowString& subItem,
                                 TRowData data) {
-  const HWND list = Control(idSelectList);
-  LVITEMA item = {};
-  item.mask = LVIF_TEXT | LVIF_PARAM;
-  item.iItem = static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-  item.pszText = const_cast<char*>(caption.c_str());
-  item.lParam = reinterpret_cast<LPARAM>(data);
-  const int row =
-      static_cast<int>(::SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-  LVITEMA sub = {};
-  sub.iSubItem = 1;
-  sub.pszText = const_cast<char*>(subItem.c_str());
-  ::SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&sub));
-  return row;
+  return FSelectList->Append(caption, subItem, data);
 }
 
 void TWin32MainWindow::CheckSelectAndShowRow(int row) {
-  const HWND list = Control(idSelectList);
-  ListView_SetCheckState(list, row, TRUE);
-  ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  ListView_EnsureVisible(list, row, FALSE);
+  FSelectList->CheckSelectAndShow(row);
 }
 
 int TWin32MainWindow::SelectedRow() const {
-  const int row = ListView_GetNextItem(Control(idSelectList), -1, LVNI_SELECTED);
-  return row < 0 ? kNoRow : row;
+  return FSelectList->SelectedRow();
 }
 
 TRowData TWin32MainWindow::RowData(int row) const {
-  LVITEMA item = {};
-  item.mask = LVIF_PARAM;
-  item.iItem = row;
-  if (!::SendMessageA(Control(idSelectList), LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) {
-    return nullptr;
-  }
-  return reinterpret_cast<TRowData>(item.lParam);
+  return FSelectList->RowData(row);
 }
 
 void TWin32MainWindow::SetStatusText(int panel, const NarrowString& text) {
-  if (panel != 0 && panel != 1) {
-    return;
-  }
-  ::SendMessageA(FStatus, SB_SETTEXTA, static_cast<WPARAM>(panel),
-                 reinterpret_cast<LPARAM>(text.c_str()));
-  // A panel grows to show its whole text and goes back to its first width after.
-  SIZE extent = {};
-  const HDC dc = ::GetDC(FStatus);
-  const HGDIOBJ oldFont = ::SelectObject(dc, FFont);
-  ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-  ::SelectObject(dc, oldFont);
-  ::ReleaseDC(FStatus, dc);
-  const int width = std::max(kStatusPanelWidths[panel], int{extent.cx} + kStatusTextPadding);
-  // An export sets the panels for every line: the parts change only when a width does.
-  if (width != FStatusWidths[panel]) {
-    FStatusWidths[panel] = width;
-    SetStatusPanelWidths();
-  }
+  FStatusBar->SetText(panel, text);
 }
 
 NarrowString TWin32MainWindow::FileNameText(TFileNameField field) const {
@@ -661,7 +780,7 @@ void TWin32MainWindow::SetCountryCodeValue(int value) {
 }
 
 bool TWin32MainWindow::AskQuestion(const NarrowString& text) {
-  return AskOkCancel(FWindow, FFont, "Warnung", text);
+  return AskOkCancel(FWindow, "Warnung", text);
 }
 
 void TWin32MainWindow::SetBusy(bool busy) {
@@ -670,8 +789,38 @@ void TWin32MainWindow::SetBusy(bool busy) {
 }
 
 void TWin32MainWindow::SetCommandsEnabled(bool enabled) {
-  ::SendMessageA(Control(idImportBar), TB_ENABLEBUTTON, idImport, MAKELPARAM(enabled, 0));
-  ::SendMessageA(Control(idExportBar), TB_ENABLEBUTTON, idExport, MAKELPARAM(enabled, 0));
+  // A disabled button loses the focus; it comes back when the command has ended.
+  const HWND focus = ::GetFocus();
+  if (!enabled && focus && ::IsChild(FWindow, focus)) {
+    FLastFocus = focus;
+  }
+  ::EnableWindow(Control(idImport), enabled);
+  ::EnableWindow(Control(idExport), enabled);
+  const HWND now = ::GetFocus();
+  if (enabled && ::GetActiveWindow() == FWindow &&
+      (!now || now == FWindow || now == FStatusBar->Handle())) {
+    RestoreFocus();
+  }
+}
+
+void TWin32MainWindow::ShowProgress(int percent, const NarrowString& text) {
+  FStatusBar->ShowProgress(percent, text);
+}
+
+void TWin32MainWindow::HideProgress() {
+  FStatusBar->HideProgress();
+}
+
+void TWin32MainWindow::SetListNote(const NarrowString& text) {
+  FSelectList->SetNote(text);
+}
+
+void TWin32MainWindow::FitListColumns() {
+  FSelectList->FitColumns();
+}
+
+void TWin32MainWindow::PostClose() {
+  ::PostMessageA(FWindow, WM_CLOSE, 0, 0);
 }
 
 } // namespace velmora

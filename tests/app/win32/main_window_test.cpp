@@ -33,25 +33,83 @@ RECT ChildRect(HWND child) {
 }
 
 NarrowString TextOf(HWND window) {
-  char text[512] = {};
+  char text[1024] = {};
   ::GetWindowTextA(window, text, sizeof text);
   return text;
 }
 
-// Runs action on the modal dialog that the call opens, from inside its message loop; a
-// dialog that is still open after 10 s is ended, so that a failing test cannot hang.
-// The width of a text in the font of a control.
-int TextWidth(HWND control, const NarrowString& text) {
+// The size of a text in the font of a control: its lines as they are, or broken to fit
+// wrapWidth as an edit control breaks them.
+SIZE TextSize(HWND control, const NarrowString& text, int wrapWidth = 0) {
   const HDC dc = ::GetDC(control);
   const HGDIOBJ oldFont =
       ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0)));
-  SIZE extent = {};
-  ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  RECT bounds = {0, 0, wrapWidth, 0};
+  ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
+              DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS |
+                  (wrapWidth > 0 ? DT_WORDBREAK | DT_EDITCONTROL : 0));
   ::SelectObject(dc, oldFont);
   ::ReleaseDC(control, dc);
-  return extent.cx;
+  return SIZE{bounds.right, bounds.bottom};
 }
 
+// What a tool-tip control shows for the tool of window with id.
+NarrowString ToolTipText(HWND toolTips, HWND window, UINT_PTR id) {
+  char text[1024] = {};
+  TTTOOLINFOA tool = {};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.hwnd = window;
+  tool.uId = id;
+  tool.lpszText = text;
+  ::SendMessageA(toolTips, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+  return text;
+}
+
+NarrowString ControlToolTip(HWND toolTips, HWND control) {
+  return ToolTipText(toolTips, ::GetParent(control), reinterpret_cast<UINT_PTR>(control));
+}
+
+// The text a status bar part shows.
+NarrowString PartText(HWND status, int part) {
+  char text[1024] = {};
+  ::SendMessageA(status, SB_GETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+RECT PartRect(HWND status, int part) {
+  RECT rect = {};
+  ::SendMessageA(status, SB_GETRECT, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(&rect));
+  return rect;
+}
+
+// The text control of a message or question dialog.
+HWND DialogTextControl(HWND dialog) {
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    char name[16] = {};
+    ::GetClassNameA(child, name, sizeof name);
+    if (NarrowString(name) == "Static" && ::GetWindowTextLengthA(child) > 0) {
+      return child;
+    }
+  }
+  return nullptr;
+}
+
+bool QuitPosted() {
+  MSG message;
+  return ::PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != FALSE;
+}
+
+// Gives window the size whose client area is width x height.
+void SetClientSize(HWND window, int width, int height) {
+  RECT frame = {0, 0, width, height};
+  ::AdjustWindowRectEx(&frame, static_cast<DWORD>(::GetWindowLongA(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(::GetWindowLongA(window, GWL_EXSTYLE)));
+  ::SetWindowPos(window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Runs action on the modal dialog that the call opens, from inside its message loop; a
+// dialog that is still open after 10 s is ended, so that a failing test cannot hang.
 class TModalDialogAction {
 public:
   explicit TModalDialogAction(std::function<void(HWND)> action) {
@@ -107,6 +165,39 @@ private:
   UINT_PTR FTimer;
 };
 
+// Runs action once, from a timer of the thread, as soon as control is visible: from inside
+// whatever runs the thread's messages then.
+class TWhenShown {
+public:
+  TWhenShown(HWND control, std::function<void()> action) {
+    Control() = control;
+    Action() = std::move(action);
+    FTimer = ::SetTimer(nullptr, 0, 10, &TWhenShown::Tick);
+  }
+  ~TWhenShown() {
+    ::KillTimer(nullptr, FTimer);
+    Action() = nullptr;
+  }
+
+private:
+  static HWND& Control() {
+    static HWND control = nullptr;
+    return control;
+  }
+  static std::function<void()>& Action() {
+    static std::function<void()> action;
+    return action;
+  }
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (Action() && ::IsWindowVisible(Control())) {
+      auto action = std::move(Action());
+      Action() = nullptr;
+      action();
+    }
+  }
+  UINT_PTR FTimer;
+};
+
 class Win32WindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -128,12 +219,37 @@ protected:
       FForm->Free();
     }
     FWindow.reset();
+    // A close leaves the quit for the loop that no test runs.
+    MSG quit;
+    while (::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
   }
 
   HWND Main() const { return FWindow->Handle(); }
   HWND Pages() const { return ::GetDlgItem(::GetDlgItem(Main(), idPanel), idPages); }
   HWND Page(int id) const { return ::GetDlgItem(Pages(), id); }
   HWND Control(int page, int id) const { return ::GetDlgItem(Page(page), id); }
+  HWND Status() const { return ::GetDlgItem(Main(), idStatus); }
+  HWND List() const { return Control(idPageSelect, idSelectList); }
+  int CurrentPage() const { return static_cast<int>(::SendMessageA(Pages(), TCM_GETCURSEL, 0, 0)); }
+
+  // A key as typing sends it to the focused control, through the window's message loop.
+  void Key(UINT message, WPARAM key, LPARAM flags = 0) {
+    const HWND focus = ::GetFocus();
+    ::PostMessageA(focus ? focus : Main(), message, key, flags);
+    FWindow->ProcessMessages();
+  }
+  void AltKey(char key) { Key(WM_SYSKEYDOWN, static_cast<WPARAM>(key), LPARAM{1} << 29); }
+  // The controls that Tab visits, from first on.
+  std::vector<int> TabOrder(int page, int first, int count) {
+    ::SetFocus(Control(page, first));
+    std::vector<int> order;
+    for (int i = 0; i < count; ++i) {
+      order.push_back(::GetDlgCtrlID(::GetFocus()));
+      Key(WM_KEYDOWN, VK_TAB);
+    }
+    return order;
+  }
 
   TTempFolder FFolder;
   std::unique_ptr<TWin32MainWindow> FWindow;
@@ -185,38 +301,10 @@ TEST_F(Win32WindowTest, ControlsHaveTheDesignedLayout) {
     EXPECT_GT(r.right - r.left, 40) << c.Text;
     EXPECT_EQ(TextOf(label), c.Text);
   }
-  const struct {
-    int Page;
-    int Id;
-    RECT Geometry;
-    const char* Text;
-  } controls[] = {
-      {idPageLMC, idLMCFile, {120, 12, 324, 33}, "Mobius.lmc"},
-      {idPageLMC, idLMCFileBrowse, {324, 12, 345, 33}, "..."},
-      {idPageLMC, idImportBar, {352, 11, 375, 33}, ""},
-      {idPageOutput, idOutFile, {120, 12, 324, 33}, "BUCH.ADR"},
-      {idPageOutput, idExportBar, {352, 11, 375, 33}, ""},
-  };
-  for (const auto& c : controls) {
-    const HWND control = Control(c.Page, c.Id);
-    ASSERT_NE(control, nullptr) << c.Id;
-    const RECT r = ChildRect(control);
-    EXPECT_EQ(
-        (std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
-        (std::vector<LONG>{c.Geometry.left, c.Geometry.top, c.Geometry.right, c.Geometry.bottom}))
-        << c.Id;
-    EXPECT_EQ(TextOf(control), c.Text) << c.Id;
-  }
-  // The spin field and its arrows share the designed 57 pixels.
-  const RECT spin = ChildRect(Control(idPageOutput, idCountryCode));
-  const RECT arrows = ChildRect(Control(idPageOutput, idCountryCodeSpin));
-  EXPECT_EQ(spin.left, 288);
-  EXPECT_GT(arrows.left, spin.left);
-  EXPECT_LE(arrows.right, 345);
-  EXPECT_GE(arrows.right, 343);
+  EXPECT_EQ(TextOf(Control(idPageLMC, idLMCFile)), "Mobius.lmc");
+  EXPECT_EQ(TextOf(Control(idPageOutput, idOutFile)), "BUCH.ADR");
   EXPECT_TRUE(::GetWindowLongA(Control(idPageOutput, idCountryCode), GWL_STYLE) & ES_RIGHT);
-
-  const HWND list = Control(idPageSelect, idSelectList);
+  const HWND list = List();
   const LONG style = ::GetWindowLongA(list, GWL_STYLE);
   EXPECT_EQ(style & LVS_TYPEMASK, LVS_REPORT);
   EXPECT_TRUE(style & LVS_SINGLESEL);
@@ -224,17 +312,99 @@ TEST_F(Win32WindowTest, ControlsHaveTheDesignedLayout) {
   const DWORD extended = ListView_GetExtendedListViewStyle(list);
   EXPECT_TRUE(extended & LVS_EX_CHECKBOXES);
   EXPECT_TRUE(extended & LVS_EX_FULLROWSELECT);
-  RECT listClient;
-  ::GetClientRect(list, &listClient);
-  EXPECT_EQ(ListView_GetColumnWidth(list, 0), 100);
-  EXPECT_EQ(ListView_GetColumnWidth(list, 0) + ListView_GetColumnWidth(list, 1), listClient.right);
 
-  const HWND status = ::GetDlgItem(Main(), idStatus);
-  int edges[4] = {};
-  ASSERT_EQ(::SendMessageA(status, SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 2);
-  EXPECT_EQ(edges[0], 150);
-  EXPECT_EQ(edges[1], 200);
-  EXPECT_EQ(ChildRect(status).bottom - ChildRect(status).top, 19);
+  // At the designed size and larger, the file-name fields stretch: their browse buttons and
+  // the command buttons keep their margins at the right, the country code stays under the
+  // field's end, the list fills its page and status panel 1 takes the rest of the bar.
+  for (const POINT size : {POINT{392, 173}, POINT{640, 300}}) {
+    SetClientSize(Main(), size.x, size.y);
+    RECT client;
+    ::GetClientRect(Main(), &client);
+    ASSERT_EQ(client.right, size.x);
+    ASSERT_EQ(client.bottom, size.y);
+    RECT page;
+    ::GetClientRect(Page(idPageLMC), &page);
+    const LONG w = page.right;
+    if (size.x == 392) {
+      EXPECT_EQ(w, 382);
+    }
+    const struct {
+      int Page;
+      int Id;
+      RECT Geometry;
+    } controls[] = {
+        {idPageLMC, idLMCFile, {120, 12, w - 58, 33}},
+        {idPageLMC, idLMCFileBrowse, {w - 58, 12, w - 37, 33}},
+        {idPageLMC, idImport, {w - 30, 11, w - 7, 33}},
+        {idPageOutput, idOutFile, {120, 12, w - 58, 33}},
+        {idPageOutput, idOutFileBrowse, {w - 58, 12, w - 37, 33}},
+        {idPageOutput, idExport, {w - 30, 11, w - 7, 33}},
+    };
+    for (const auto& c : controls) {
+      const RECT r = ChildRect(Control(c.Page, c.Id));
+      EXPECT_EQ(
+          (std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+          (std::vector<LONG>{c.Geometry.left, c.Geometry.top, c.Geometry.right, c.Geometry.bottom}))
+          << c.Id << " at " << size.x;
+    }
+    // The spin field and its arrows share the designed 57 pixels.
+    const RECT spin = ChildRect(Control(idPageOutput, idCountryCode));
+    const RECT arrows = ChildRect(Control(idPageOutput, idCountryCodeSpin));
+    EXPECT_EQ(spin.left, w - 37 - 57) << size.x;
+    EXPECT_EQ(spin.top, 40);
+    EXPECT_GT(arrows.left, spin.left);
+    EXPECT_LE(arrows.right, w - 37);
+    EXPECT_GE(arrows.right, w - 39);
+
+    EXPECT_EQ(ChildRect(list).right, w);
+    EXPECT_EQ(ChildRect(list).bottom, page.bottom);
+    RECT listClient;
+    ::GetClientRect(list, &listClient);
+    EXPECT_EQ(ListView_GetColumnWidth(list, 0), 100);
+    EXPECT_EQ(ListView_GetColumnWidth(list, 0) + ListView_GetColumnWidth(list, 1),
+              listClient.right);
+
+    int edges[4] = {};
+    ASSERT_EQ(::SendMessageA(Status(), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 2);
+    EXPECT_EQ(edges[0], 150);
+    EXPECT_GE(PartRect(Status(), 1).left, PartRect(Status(), 0).right);
+    EXPECT_EQ(PartRect(Status(), 1).right, size.x);
+    EXPECT_EQ(ChildRect(Status()).bottom - ChildRect(Status()).top, 19);
+    EXPECT_EQ(ChildRect(Status()).bottom, size.y);
+  }
+}
+
+// Every button is a push button that Tab reaches, named by its window text for screen
+// readers even where it shows only a picture, with a tool tip that names its keys.
+TEST_F(Win32WindowTest, ButtonsHaveNamesAndToolTips) {
+  const HWND cancel = ::GetDlgItem(Status(), idCancel);
+  const struct {
+    HWND Button;
+    const char* Name;
+    const char* Tip;
+  } buttons[] = {
+      {Control(idPageLMC, idLMCFileBrowse), "Choose the Mobius backup file",
+       "Choose the Mobius backup file…"},
+      {Control(idPageLMC, idImport), "&Import", "Import the backup file (Enter, Alt+I)"},
+      {Control(idPageOutput, idOutFileBrowse), "Choose the Phoner address file",
+       "Choose the Phoner address file…"},
+      {Control(idPageOutput, idExport), "&Export", "Export the selected backup (Enter, Alt+E)"},
+      {cancel, "Cancel", "Cancel the running command (Escape)"},
+  };
+  for (const auto& b : buttons) {
+    ASSERT_NE(b.Button, nullptr) << b.Name;
+    const LONG style = ::GetWindowLongA(b.Button, GWL_STYLE);
+    EXPECT_EQ(style & BS_TYPEMASK, BS_PUSHBUTTON) << b.Name;
+    EXPECT_TRUE(style & WS_TABSTOP) << b.Name;
+    EXPECT_EQ(TextOf(b.Button), b.Name);
+    EXPECT_EQ(ControlToolTip(FWindow->ToolTips(), b.Button), b.Tip);
+    if (b.Button != cancel) {
+      EXPECT_TRUE(style & BS_ICON) << b.Name;
+      EXPECT_NE(::SendMessageA(b.Button, BM_GETIMAGE, IMAGE_ICON, 0), 0) << b.Name;
+    }
+  }
+  // Cancel is there only while a command runs.
+  EXPECT_FALSE(::IsWindowVisible(cancel));
 }
 
 TEST_F(Win32WindowTest, CaptionAndAboutEntryOfTheSystemMenu) {
@@ -260,18 +430,52 @@ TEST_F(Win32WindowTest, CaptionAndAboutEntryOfTheSystemMenu) {
   EXPECT_NE(aboutTitle.find("System"), NarrowString::npos) << aboutTitle;
 }
 
-TEST_F(Win32WindowTest, QuestionBoxHasItsOwnGermanButtons) {
-  for (const bool chooseOk : {false, true}) {
+// The question of an overwrite names the file on a line of its own: the box shows both lines
+// whole, the path unbroken where the screen is wide enough, and broken where it is not.
+TEST_F(Win32WindowTest, QuestionBoxShowsItsLinesWholeWithItsOwnGermanButtons) {
+  RECT screen;
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &screen, 0);
+  for (const int folders : {3, 8}) {
+    NarrowString path = "C:\\";
+    for (int i = 0; i < folders; ++i) {
+      path += "Ein ziemlich langer Ordnername\\";
+    }
+    const NarrowString question = "Adressfile exists, overwrite?\n" + path + "BUCH.ADR";
+    const bool chooseOk = folders == 3;
     NarrowString title;
     NarrowString buttons;
+    NarrowString text;
+    SIZE needed = {};
+    bool unbroken = false;
+    RECT label = {};
+    RECT okButton = {};
+    RECT window = {};
     TModalDialogAction answer([&](HWND dialog) {
       title = TextOf(dialog);
-      buttons = TextOf(::GetDlgItem(dialog, IDOK)) + "|" + TextOf(::GetDlgItem(dialog, IDCANCEL));
+      const HWND ok = ::GetDlgItem(dialog, IDOK);
+      buttons = TextOf(ok) + "|" + TextOf(::GetDlgItem(dialog, IDCANCEL));
+      const HWND control = DialogTextControl(dialog);
+      text = TextOf(control);
+      label = ChildRect(control);
+      unbroken = TextSize(control, text).cx <= label.right - label.left;
+      needed = TextSize(control, text, label.right - label.left);
+      okButton = ChildRect(ok);
+      ::GetWindowRect(dialog, &window);
       ::SendMessageA(::GetDlgItem(dialog, chooseOk ? IDOK : IDCANCEL), BM_CLICK, 0, 0);
     });
-    EXPECT_EQ(FWindow->AskQuestion("Adressfile exists, overwrite?"), chooseOk);
+    EXPECT_EQ(FWindow->AskQuestion(question), chooseOk);
     EXPECT_EQ(title, "Warnung");
     EXPECT_EQ(buttons, "OK|Abbrechen");
+    EXPECT_EQ(text, question);
+    // Two lines, or more where the path is wider than the screen; all of them above the
+    // buttons, and the box on the screen.
+    EXPECT_EQ(unbroken, folders == 3);
+    EXPECT_LE(needed.cy, label.bottom - label.top) << folders;
+    EXPECT_LE(label.bottom, okButton.top);
+    EXPECT_GE(window.left, screen.left);
+    EXPECT_LE(window.right, screen.right);
+    EXPECT_GE(window.top, screen.top);
+    EXPECT_LE(window.bottom, screen.bottom);
   }
 }
 
@@ -296,18 +500,25 @@ TEST_F(Win32WindowTest, RowsFieldsAndPagesThroughTheView) {
   EXPECT_TRUE(::IsWindowVisible(Page(idPageSelect)));
   EXPECT_FALSE(::IsWindowVisible(Page(idPageLMC)));
 
-  FWindow->SetStatusText(1, "Jörg");
-  char status[32] = {};
-  ::SendMessageA(::GetDlgItem(Main(), idStatus), SB_GETTEXTA, 1, reinterpret_cast<LPARAM>(status));
-  EXPECT_STREQ(status, "Jörg");
-  // A panel grows to show a text wider than itself, and goes back after.
-  FWindow->SetStatusText(1, "2026-03-02 12:02");
-  int edges[2] = {};
-  ::SendMessageA(::GetDlgItem(Main(), idStatus), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges));
-  EXPECT_GE(edges[1] - edges[0], TextWidth(::GetDlgItem(Main(), idStatus), "2026-03-02 12:02"));
-  FWindow->SetStatusText(1, "1");
-  ::SendMessageA(::GetDlgItem(Main(), idStatus), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges));
-  EXPECT_EQ(edges[1] - edges[0], 50);
+  // The note under the list; the device column fits the longest name, within limits.
+  FWindow->SetListNote("This backup holds 3 contacts.");
+  const HWND note = Control(idPageSelect, idListNote);
+  EXPECT_TRUE(::IsWindowVisible(note));
+  EXPECT_EQ(TextOf(note), "This backup holds 3 contacts.");
+  EXPECT_LE(ChildRect(list).bottom, ChildRect(note).top);
+  FWindow->SetListNote("");
+  EXPECT_FALSE(::IsWindowVisible(note));
+  RECT listClient;
+  ::GetClientRect(list, &listClient);
+  EXPECT_EQ(ChildRect(list).bottom,
+            ChildRect(Page(idPageSelect)).bottom - ChildRect(Page(idPageSelect)).top);
+  FWindow->FitListColumns();
+  EXPECT_EQ(ListView_GetColumnWidth(list, 0), 100);
+  FWindow->AppendRow(NarrowString(80, 'W'), "2024-05-06", &data[0]);
+  FWindow->FitListColumns();
+  EXPECT_GT(ListView_GetColumnWidth(list, 0), 100);
+  EXPECT_LE(ListView_GetColumnWidth(list, 0), listClient.right * 65 / 100);
+  EXPECT_EQ(ListView_GetColumnWidth(list, 0) + ListView_GetColumnWidth(list, 1), listClient.right);
 
   FWindow->SetFileNameText(feOutFile, "\"C:\\a b\\BUCH.ADR\"");
   EXPECT_EQ(TextOf(Control(idPageOutput, idOutFile)), "\"C:\\a b\\BUCH.ADR\"");
@@ -331,9 +542,64 @@ TEST_F(Win32WindowTest, RowsFieldsAndPagesThroughTheView) {
   EXPECT_EQ(TextOf(spin), "-6");
 
   FWindow->SetCommandsEnabled(false);
-  EXPECT_FALSE(::SendMessageA(Control(idPageLMC, idImportBar), TB_ISBUTTONENABLED, idImport, 0));
+  EXPECT_FALSE(::IsWindowEnabled(Control(idPageLMC, idImport)));
+  EXPECT_FALSE(::IsWindowEnabled(Control(idPageOutput, idExport)));
   FWindow->SetCommandsEnabled(true);
-  EXPECT_TRUE(::SendMessageA(Control(idPageOutput, idExportBar), TB_ISBUTTONENABLED, idExport, 0));
+  EXPECT_TRUE(::IsWindowEnabled(Control(idPageLMC, idImport)));
+  EXPECT_TRUE(::IsWindowEnabled(Control(idPageOutput, idExport)));
+}
+
+// A text wider than its panel ends in "…" and is whole in the panel's tool tip and in the
+// window's own record; the panels never paint over each other, at any width. While a
+// command runs, its progress and Cancel take the right end of the bar.
+TEST_F(Win32WindowTest, StatusPanelsElideLongTextsAndMakeRoomForTheProgress) {
+  const NarrowString longText = "Anna Maria Beispiel-Mustermann (Work): 0 30 1234 5678 9012 3456";
+  const auto checkPanels = [&](const char* when) {
+    for (int panel = 0; panel < 2; ++panel) {
+      const NarrowString shown = PartText(Status(), panel);
+      const RECT part = PartRect(Status(), panel);
+      EXPECT_EQ(FWindow->StatusText(panel), longText) << when;
+      EXPECT_LE(TextSize(Status(), shown).cx, part.right - part.left) << when;
+      const bool cut = shown != longText;
+      if (cut) {
+        EXPECT_EQ(shown.substr(shown.size() - 1), "…") << when;
+        EXPECT_EQ(longText.substr(0, shown.size() - 1), shown.substr(0, shown.size() - 1));
+      }
+      EXPECT_EQ(ToolTipText(FWindow->ToolTips(), Status(), panel), cut ? longText : "") << when;
+    }
+    EXPECT_LE(PartRect(Status(), 0).right, PartRect(Status(), 1).left) << when;
+  };
+  FWindow->SetStatusText(0, longText);
+  FWindow->SetStatusText(1, longText);
+  checkPanels("at the designed width");
+  EXPECT_NE(PartText(Status(), 1), longText);
+  // The panels shorten their texts again when the window's width changes.
+  SetClientSize(Main(), 900, 173);
+  checkPanels("wide");
+  EXPECT_EQ(PartText(Status(), 1), longText);
+
+  FWindow->ShowProgress(37, "120 / 4500");
+  const HWND progress = ::GetDlgItem(Status(), idProgress);
+  const HWND cancel = ::GetDlgItem(Status(), idCancel);
+  EXPECT_TRUE(::IsWindowVisible(progress));
+  EXPECT_TRUE(::IsWindowVisible(cancel));
+  EXPECT_EQ(::SendMessageA(progress, PBM_GETPOS, 0, 0), 37);
+  EXPECT_EQ(PartText(Status(), 2), "120 / 4500");
+  const RECT progressArea = PartRect(Status(), 2);
+  EXPECT_LE(PartRect(Status(), 1).right, progressArea.left);
+  EXPECT_GE(ChildRect(progress).left, progressArea.left + TextSize(Status(), "120 / 4500").cx);
+  EXPECT_LE(ChildRect(progress).right, ChildRect(cancel).left);
+  EXPECT_LE(ChildRect(cancel).right, 900);
+  SetClientSize(Main(), 392, 173);
+  checkPanels("beside the progress");
+  FWindow->HideProgress();
+  EXPECT_FALSE(::IsWindowVisible(progress));
+  EXPECT_FALSE(::IsWindowVisible(cancel));
+  EXPECT_EQ(::SendMessageA(Status(), SB_GETPARTS, 0, 0), 2);
+
+  FWindow->SetStatusText(0, "81");
+  EXPECT_EQ(PartText(Status(), 0), "81");
+  EXPECT_EQ(ToolTipText(FWindow->ToolTips(), Status(), 0), "");
 }
 
 // What the shell hands a window when files are dropped on it.
@@ -393,7 +659,8 @@ TEST_F(Win32WindowTest, EscapeEndsAnImportWhileTheFileIsRead) {
     contacts += "<Contact><Name>N</Name><Number>1</Number></Contact>";
   }
   FFolder.WriteFile("Mobius.lmc", "<Data><Folder name='A'><Folder name='1'><Folder "
-                                  "name='Contacts'>" + contacts + "</Folder></Folder></Folder></Data>");
+                                  "name='Contacts'>" +
+                                      contacts + "</Folder></Folder></Folder></Data>");
   FWindow->SetFileNameText(feLMCFile, FFolder.File("Mobius.lmc"));
   ::PostMessageA(Main(), WM_KEYDOWN, VK_ESCAPE, 0);
   FForm->ImportButtonClicked();
@@ -430,6 +697,202 @@ TEST_F(Win32WindowTest, PlacementAndSettingsGoThroughTheSystem) {
   EXPECT_EQ(settings.ReadString("TfrmMain", "ShowCmd", ""), "1");
   EXPECT_EQ(settings.ReadString("TfrmMain", "Visible", ""), "0");
   EXPECT_EQ(settings.ReadString("TfrmMain", "LMCFileName", ""), "C:\\data\\Mobius.lmc");
+}
+
+// The whole conversion with the keyboard alone: Tab reaches every control in page order,
+// Enter runs the page's command or presses the focused button, Alt and a number shows a
+// page, Alt and a command's letter runs it.
+TEST_F(Win32WindowTest, AConversionWithTheKeyboardOnly) {
+  FWindow->SetFileNameText(feLMCFile, ExpandFileName(VELMORA_SAMPLE_BACKUP));
+  EXPECT_EQ(TabOrder(idPageLMC, idLMCFile, 3),
+            (std::vector<int>{idLMCFile, idLMCFileBrowse, idImport}));
+
+  ::SetFocus(Control(idPageLMC, idLMCFile));
+  Key(WM_KEYDOWN, VK_RETURN);
+  EXPECT_EQ(CurrentPage(), tsSelect);
+  EXPECT_EQ(ListView_GetItemCount(List()), 6);
+  EXPECT_EQ(::GetFocus(), List());
+  Key(WM_KEYDOWN, VK_RETURN);
+  EXPECT_EQ(CurrentPage(), tsOutput);
+  EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), idOutFile);
+  EXPECT_EQ(TabOrder(idPageOutput, idOutFile, 4),
+            (std::vector<int>{idOutFile, idOutFileBrowse, idExport, idCountryCode}));
+  // The labels' Alt keys focus their fields.
+  Key(WM_SYSCHAR, 'c', LPARAM{1} << 29);
+  EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), idCountryCode);
+
+  AltKey('2');
+  EXPECT_EQ(CurrentPage(), tsSelect);
+  AltKey('1');
+  EXPECT_EQ(CurrentPage(), tsLMC);
+  EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), idLMCFile);
+  // Enter on a button presses it: the browse button opens the file dialog, nothing imports.
+  ::SetFocus(Control(idPageLMC, idLMCFileBrowse));
+  bool browsed = false;
+  {
+    TModalDialogAction close([&](HWND dialog) {
+      browsed = true;
+      ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    Key(WM_KEYDOWN, VK_RETURN);
+  }
+  EXPECT_TRUE(browsed);
+  EXPECT_EQ(CurrentPage(), tsLMC);
+
+  AltKey('3');
+  const NarrowString addressFile = FFolder.File("BUCH.ADR");
+  FWindow->SetFileNameText(feOutFile, addressFile);
+  ::SetFocus(Control(idPageOutput, idCountryCode));
+  Key(WM_KEYDOWN, VK_RETURN);
+  const NarrowString expected = ReadWholeFile(TestDataFile("convert/Mobius.adr"));
+  EXPECT_EQ(FFolder.ReadFile("BUCH.ADR"), expected);
+  EXPECT_EQ(FWindow->StatusText(0), "81");
+
+  // Alt+E asks before it writes over the file, naming it on a line of its own.
+  FFolder.WriteFile("BUCH.ADR", "old");
+  NarrowString question;
+  {
+    TModalDialogAction answer([&](HWND dialog) {
+      question = TextOf(DialogTextControl(dialog));
+      ::SendMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    AltKey('E');
+  }
+  EXPECT_EQ(question, "Adressfile exists, overwrite?\n" + addressFile);
+  EXPECT_EQ(FFolder.ReadFile("BUCH.ADR"), "old");
+  // Alt+I works where its button is shown.
+  AltKey('I');
+  EXPECT_EQ(CurrentPage(), tsOutput);
+  AltKey('1');
+  AltKey('I');
+  EXPECT_EQ(CurrentPage(), tsSelect);
+}
+
+// Selecting a row checks it and unchecks the one before; checking a row selects it;
+// unchecking the selected row leaves none selected. The note says what the selected backup
+// holds.
+TEST_F(Win32WindowTest, TheCheckMarkFollowsTheSelection) {
+  FWindow->SetFileNameText(feLMCFile, ExpandFileName(VELMORA_SAMPLE_BACKUP));
+  FForm->ImportButtonClicked();
+  const HWND list = List();
+  ASSERT_EQ(ListView_GetItemCount(list), 6);
+  const auto checked = [list] {
+    std::vector<int> rows;
+    for (int row = 0; row < ListView_GetItemCount(list); ++row) {
+      if (ListView_GetCheckState(list, row)) {
+        rows.push_back(row);
+      }
+    }
+    return rows;
+  };
+  const HWND note = Control(idPageSelect, idListNote);
+  EXPECT_EQ(checked(), std::vector<int>{5});
+  EXPECT_EQ(TextOf(note), "This backup holds 40 contacts.");
+
+  // Every backup of the sample holds 40 contacts: the note comes and goes with the selection.
+  ListView_SetCheckState(list, 5, FALSE);
+  EXPECT_EQ(FWindow->SelectedRow(), kNoRow);
+  EXPECT_EQ(checked(), std::vector<int>{});
+  EXPECT_FALSE(::IsWindowVisible(note));
+  ListView_SetItemState(list, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  EXPECT_EQ(FWindow->SelectedRow(), 1);
+  EXPECT_EQ(checked(), std::vector<int>{1});
+  EXPECT_TRUE(::IsWindowVisible(note));
+  EXPECT_EQ(TextOf(note), "This backup holds 40 contacts.");
+  ListView_SetCheckState(list, 4, TRUE);
+  EXPECT_EQ(FWindow->SelectedRow(), 4);
+  EXPECT_EQ(checked(), std::vector<int>{4});
+}
+
+// A backup large enough that its export takes many rounds of events.
+NarrowString LargeBackup() {
+  NarrowString contacts;
+  for (int i = 0; contacts.size() < 3'000'000; ++i) {
+    contacts += "<Contact><Name>N" + std::to_string(i) +
+                "</Name><Text>a note</Text><Number type='Work'>+49 30 " + std::to_string(i) +
+                "</Number></Contact>";
+  }
+  return "<Data><Folder name='A'><Folder name='1'><Folder name='Contacts'>" + contacts +
+         "</Folder></Folder></Folder></Data>";
+}
+
+// The progress's Cancel button ends an export; closing the window during one ends it too,
+// and the window closes when it has. Either way the old address file stays as it was.
+TEST_F(Win32WindowTest, CancelAndCloseDuringAnExport) {
+  FFolder.WriteFile("Mobius.lmc", LargeBackup());
+  FWindow->SetFileNameText(feLMCFile, FFolder.File("Mobius.lmc"));
+  FForm->ImportButtonClicked();
+  ASSERT_EQ(ListView_GetItemCount(List()), 1);
+  FWindow->SetFileNameText(feOutFile, FFolder.File("BUCH.ADR"));
+  FWindow->SetActivePage(tsOutput);
+  FFolder.WriteFile("BUCH.ADR", "old");
+  const HWND cancel = ::GetDlgItem(Status(), idCancel);
+  bool clicked = false;
+  {
+    TWhenShown click(cancel, [&] {
+      clicked = true;
+      ::SendMessageA(cancel, BM_CLICK, 0, 0);
+    });
+    TModalDialogAction answer(
+        [](HWND dialog) { ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0); });
+    FForm->ExportButtonClicked();
+  }
+  EXPECT_TRUE(clicked);
+  EXPECT_FALSE(::IsWindowVisible(cancel));
+  EXPECT_EQ(FWindow->StatusText(0), kExportCancelled);
+  EXPECT_EQ(FFolder.ReadFile("BUCH.ADR"), "old");
+  EXPECT_EQ(FFolder.Names(), (std::vector<NarrowString>{"BUCH.ADR", "Mobius.lmc"}));
+
+  bool stayedOpen = false;
+  {
+    TWhenShown close(cancel, [&] {
+      ::SendMessageA(Main(), WM_CLOSE, 0, 0);
+      stayedOpen = ::IsWindowVisible(Main()) && !QuitPosted();
+    });
+    TModalDialogAction answer(
+        [](HWND dialog) { ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0); });
+    FForm->ExportButtonClicked();
+  }
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(FFolder.ReadFile("BUCH.ADR"), "old");
+  // The close comes once the command has ended; it saves the settings.
+  EXPECT_FALSE(FForm->CommandRunning());
+  FWindow->ProcessMessages();
+  EXPECT_FALSE(::IsWindowVisible(Main()));
+  EXPECT_TRUE(QuitPosted());
+  EXPECT_NE(FFolder.ReadFile("velmora.INI").find("OutFileName="), NarrowString::npos);
+}
+
+// At its first showing the window lies wholly on the work area: moved there, and made
+// smaller only where it is larger; a place that fits stays as it is.
+TEST(Win32FirstStart, TheWindowLiesOnTheWorkArea) {
+  RECT area;
+  ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  const LONG areaWidth = area.right - area.left;
+  const struct {
+    RECT Placed;
+    RECT Shown;
+  } cases[] = {
+      {{100, 120, 600, 400}, {100, 120, 600, 400}},
+      {{area.right - 100, area.bottom - 50, area.right + 300, area.bottom + 150},
+       {area.right - 400, area.bottom - 200, area.right, area.bottom}},
+      {{area.left - 50, area.top - 40, area.left + 350, area.top + 160},
+       {area.left, area.top, area.left + 400, area.top + 200}},
+      {{area.left + 10, area.top + 10, area.right + 500, area.top + 300},
+       {area.left, area.top + 10, area.left + areaWidth, area.top + 300}},
+  };
+  for (const auto& c : cases) {
+    TWin32MainWindow window(::GetModuleHandleA(nullptr));
+    const RECT& p = c.Placed;
+    ::SetWindowPos(window.Handle(), nullptr, p.left, p.top, p.right - p.left, p.bottom - p.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    window.Show();
+    RECT shown;
+    ::GetWindowRect(window.Handle(), &shown);
+    EXPECT_EQ((std::vector<LONG>{shown.left, shown.top, shown.right, shown.bottom}),
+              (std::vector<LONG>{c.Shown.left, c.Shown.top, c.Shown.right, c.Shown.bottom}))
+        << p.left << "," << p.top << "," << p.right << "," << p.bottom;
+  }
 }
 
 // The program itself, driven from outside through window messages as a user's clicks would
@@ -542,10 +1005,9 @@ TEST(Win32Program, ImportsASampleBackupAndExportsItAsTheCommandLineDoes) {
   velmora.SetText(idPageOutput, idOutFile, exported);
   velmora.Click(idExport);
   // The export has ended when the buttons are enabled again after it.
-  const HWND exportBar = velmora.Control(idPageOutput, idExportBar);
-  ASSERT_TRUE(TRunningProgram::WaitFor([&] {
-    return FileExists(exported) && ::SendMessageA(exportBar, TB_ISBUTTONENABLED, idExport, 0) != 0;
-  }));
+  const HWND exportButton = velmora.Control(idPageOutput, idExport);
+  ASSERT_TRUE(TRunningProgram::WaitFor(
+      [&] { return FileExists(exported) && ::IsWindowEnabled(exportButton); }));
   ASSERT_TRUE(velmora.Close());
 
   const NarrowString expected = folder.File("expected.ADR");
