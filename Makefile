@@ -1,7 +1,7 @@
 # The two commands a newcomer needs: `make run` and `make test`; the native Windows
 # programs: `make windows` and `make test-windows` (cross-built, tested under Wine).
 .PHONY: all deps run gui test release windows test-windows package package-windows bench bench-convert \
-        bench-xpath-shapes fuzz coverage soak format clean
+        bench-window bench-xpath-shapes fuzz coverage soak format clean
 
 all: release
 
@@ -50,12 +50,19 @@ gui: deps
 
 bench: release
 	cmake --build --preset release --target benchmarks
-	@for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@for b in build/release/bench/bench_*; do \
+	  case "$$b" in *bench_window_export) ;; *) [ -x "$$b" ] && "$$b";; esac; done
 	python3 bench/convert_bench.py build/release/cli/velmora-convert build/bench-convert
+	python3 bench/window_export_bench.py build/release/bench/bench_window_export build/bench-convert
 
 # The whole conversion beside the reference converters, on 19 MB and 170 MB backups.
 bench-convert: release
 	python3 bench/convert_bench.py build/release/cli/velmora-convert build/bench-convert
+
+# The window's export beside the command line's, on the 170 MB backup, offscreen and in Xvfb.
+bench-window: release
+	cmake --build --preset release --target bench_window_export
+	python3 bench/window_export_bench.py build/release/bench/bench_window_export build/bench-convert
 
 # Queries from many context nodes and long unions, velmora-xml beside xmllint.
 bench-xpath-shapes: release
