@@ -580,7 +580,9 @@ TEST_F(QtWindowTest, CancelAndCloseDuringAnExport) {
   EXPECT_EQ(FFolder.ReadFile("BUCH.ADR"), "old");
 
   bool stayedOpen = false;
+  QElapsedTimer sinceClose;
   WhenShown(cancel, [&] {
+    sinceClose.start();
     FWindow.close();
     stayedOpen = FWindow.isVisible();
   });
@@ -588,13 +590,12 @@ TEST_F(QtWindowTest, CancelAndCloseDuringAnExport) {
   QTest::mouseClick(Control<QToolButton>("btnExport"), Qt::LeftButton);
   EXPECT_TRUE(stayedOpen);
   EXPECT_EQ(FFolder.ReadFile("BUCH.ADR"), "old");
-  // The close comes once the command has ended; it saves the settings.
-  QElapsedTimer waited;
-  waited.start();
-  while (FWindow.isVisible() && waited.elapsed() < 2000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  // The close comes once the command has ended, within half a second; it saves the settings.
+  while (FWindow.isVisible() && sinceClose.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
   EXPECT_FALSE(FWindow.isVisible());
+  EXPECT_LT(sinceClose.elapsed(), 500);
   EXPECT_NE(testing::ReadWholeFile(FFolder.File("velmora.INI")).find("OutFileName="),
             NarrowString::npos);
 }
