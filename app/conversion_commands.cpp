@@ -125,7 +125,9 @@ TLoadedBackup LoadBackup(TvxDomImplementation& service, const NarrowString& file
     }
     throw EParserException(failure.Message() + "\n" + ProblemPlace(*firstFatal, fileName));
   }
-  loaded.Identified = FileIdentityOf(fileName, loaded.Identity) == 0;
+  if (TFileIdentity identity; FileIdentityOf(fileName, identity) == 0) {
+    loaded.Identity = identity;
+  }
   return loaded;
 }
 
@@ -134,7 +136,7 @@ bool IsLoadedBackup(const TLoadedBackup& source, const NarrowString& fileName) {
   if (FileIdentityOf(fileName, identity) != 0) {
     return false;
   }
-  if (source.Identified && identity == source.Identity) {
+  if (identity == source.Identity) {
     return true;
   }
   // The backup may have been replaced since it was read: its name still must not be taken.
@@ -180,6 +182,11 @@ void ListBackups(TvxDomImplementation& service, TDomDocumentXPath* document, TCo
   }
 }
 
+std::unique_ptr<TDomNodeList> BackupContacts(TvxDomImplementation& service,
+                                             TDomDocumentXPath* document, TDomNode* backup) {
+  return service.SelectNodes(document, backup, u"Folder/Contact");
+}
+
 TContactData ReadContact(TvxDomImplementation& service, TDomDocumentXPath* document,
                          TDomNode* contact) {
   TContactData data;
@@ -202,8 +209,7 @@ std::optional<int32_t> ExportBackup(TvxDomImplementation& service, const TLoaded
     host.SetStatusText(0, entry);
     host.SetStatusText(1, line);
   });
-  const std::unique_ptr<TDomNodeList> contacts =
-      service.SelectNodes(source.Document, backup, u"Folder/Contact");
+  const std::unique_ptr<TDomNodeList> contacts = BackupContacts(service, source.Document, backup);
   const int count = contacts ? contacts->length() : 0;
   for (int i = 0; i < count; ++i) {
     writer.WriteContact(ReadContact(service, source.Document, contacts->item(i)),

@@ -4,6 +4,7 @@
 // writing one backup's contacts into an address file.
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/export/address_file_writer.h"
@@ -14,6 +15,7 @@ namespace velmora {
 
 class TDomDocumentXPath;
 class TDomNode;
+class TDomNodeList;
 class TvxDomImplementation;
 
 // The question asked before an existing address file is overwritten; the file's full name
@@ -47,9 +49,8 @@ struct TBackupRow {
 struct TLoadedBackup {
   TDomDocumentXPath* Document = nullptr;
   NarrowString FileName; // the full name
-  // The file that was read, whatever name it has now.
-  TFileIdentity Identity;
-  bool Identified = false;
+  // The file that was read, whatever name it has now (when the system could tell).
+  std::optional<TFileIdentity> Identity;
 };
 
 // Loads the backup file into the service. No name, a folder and an empty file raise
@@ -71,6 +72,11 @@ bool LooksLikeXml(const NarrowString& fileName);
 // document order, then shows its device and date in the status panels.
 void ListBackups(TvxDomImplementation& service, TDomDocumentXPath* document, TConversionHost& host,
                  const std::function<void(const TBackupRow&)>& listed);
+
+// The contacts of backup, a backup folder of document, in document order; none when it has
+// none.
+std::unique_ptr<TDomNodeList> BackupContacts(TvxDomImplementation& service,
+                                             TDomDocumentXPath* document, TDomNode* backup);
 
 // The contact's name, text items and number items (empty numbers left out).
 TContactData ReadContact(TvxDomImplementation& service, TDomDocumentXPath* document,

@@ -227,7 +227,7 @@ void TfrmMain::ShowContactCount() {
   }
   auto* backup = static_cast<TDomNode*>(FView.RowData(row));
   const std::unique_ptr<TDomNodeList> contacts =
-      FDomImpl->SelectNodes(FLoaded.Document, backup, u"Folder/Contact");
+      BackupContacts(*FDomImpl, FLoaded.Document, backup);
   const int count = contacts ? contacts->length() : 0;
   FView.SetListNote(count == 0   ? NarrowString("This backup holds no contacts.")
                     : count == 1 ? NarrowString("This backup holds 1 contact.")
@@ -244,7 +244,6 @@ void TfrmMain::btnExportClick() {
   const NarrowString fileName = UnquotedFileName(FView.FileNameText(feOutFile));
   const std::optional<int32_t> written = ExportBackup(*FDomImpl, FLoaded, backup, fileName, host);
   if (written) {
-    host.Show();
     // The last entry's number is the number of entries.
     FView.SetStatusText(0, IntToStr(*written));
     FView.SetStatusText(1, ExportSummary(*written, fileName));

@@ -8,6 +8,7 @@
 #include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "tests/app/app_fixture.h"
+#include "tests/support/generated_backup.h"
 #ifndef _WIN32
 #include <unistd.h>
 
@@ -158,20 +159,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Backups after the prefixed name would be missing from a partial copy.
         TFailedImport{"<Data><Folder name='A'/><x:Folder name='B'/></Data>", "Parser error."}));
 
-// A backup file larger than the buffers it is read in.
-NarrowString LargeBackup() {
-  NarrowString contacts;
-  for (int i = 0; contacts.size() < 400000; ++i) {
-    contacts += "<Contact><Name>N" + std::to_string(i) + "</Name><Number>1</Number></Contact>";
-  }
-  return "<Data><Folder name='A'><Folder name='1'><Folder name='Contacts'>" + contacts +
-         "</Folder></Folder></Folder></Data>";
-}
-
 // An import shows the share of the file read, with the busy cursor; Escape ends it after the
 // buffer it reads, which leaves the state of a failed import without a message.
 TEST_F(CommandsTest, ImportsShowTheirProgressAndEndOnEscape) {
-  FFolder.WriteFile("Mobius.lmc", LargeBackup());
+  FFolder.WriteFile("Mobius.lmc", GeneratedBackup(400000));
   FForm->ImportButtonClicked();
   EXPECT_EQ(FView.Rows.size(), 1u);
   const std::vector<TFakeMainView::TProgress>& shares = FView.ProgressLog;
@@ -445,7 +436,7 @@ TEST_F(CommandsTest, ClosingTheWindowDuringAnExportCancelsItFirst) {
 // file stays byte for byte, the message names the file, the panels are cleared.
 TEST_F(CommandsTest, AFailedExportLeavesTheOldFileAndNamesIt) {
   // Enough contacts that their lines pass the limit.
-  FFolder.WriteFile("Mobius.lmc", LargeBackup());
+  FFolder.WriteFile("Mobius.lmc", GeneratedBackup(400000));
   const NarrowString old(70000, 'o');
   PrepareExport(old);
   FView.Selected = 0; // its one backup
@@ -474,7 +465,7 @@ TEST_F(CommandsTest, AFailedExportLeavesTheOldFileAndNamesIt) {
 // The status panels are set about twenty times a second, whatever the number of contacts,
 // and the last line is always shown.
 TEST_F(CommandsTest, AnExportShowsItsProgressAtAPaceNotPerContact) {
-  FFolder.WriteFile("Mobius.lmc", LargeBackup());
+  FFolder.WriteFile("Mobius.lmc", GeneratedBackup(400000));
   FForm->ImportButtonClicked();
   std::vector<NarrowString> shown;
   FView.OnProcessMessages = [&] { shown.push_back(FView.StatusTexts[0]); };

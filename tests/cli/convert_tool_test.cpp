@@ -10,6 +10,7 @@
 #ifndef _WIN32
 #include "tests/support/file_size_limit.h"
 #endif
+#include "tests/support/generated_backup.h"
 
 namespace velmora::testing {
 namespace {
@@ -127,13 +128,7 @@ TEST_F(ConvertToolTest, FailuresBringTheWindowsMessagesAndNameTheFile) {
 // A disk that fills part way (a file-size limit stands for it) leaves the old address file
 // byte for byte and nothing beside it.
 TEST_F(ConvertToolTest, AFailedExportLeavesTheOldAddressFile) {
-  NarrowString contacts;
-  for (int i = 0; contacts.size() < 200000; ++i) {
-    contacts += "<Contact><Name>N" + std::to_string(i) + "</Name><Number>1</Number></Contact>";
-  }
-  FFolder.WriteFile("Mobius.lmc", "<Data><Folder name='A'><Folder name='1'><Folder "
-                                  "name='Contacts'>" +
-                                      contacts + "</Folder></Folder></Folder></Data>");
+  FFolder.WriteFile("Mobius.lmc", GeneratedBackup(200000));
   FFolder.WriteFile("BUCH.ADR", "old");
   TRun run;
   {

@@ -31,6 +31,7 @@
 #include "app/qt/file_filter.h"
 #include "app/qt/main_window.h"
 #include "platform/executable_path.h"
+#include "tests/support/generated_backup.h"
 #include "tests/support/temp_folder.h"
 
 namespace velmora {
@@ -464,13 +465,7 @@ TEST_F(QtWindowTest, AFileDroppedOnThePagesIsImportedOrBecomesTheAddressFile) {
 
 // Escape pressed while a large backup is read ends the import: no rows, no message.
 TEST_F(QtWindowTest, EscapeEndsAnImportWhileTheFileIsRead) {
-  NarrowString contacts;
-  while (contacts.size() < 400000) {
-    contacts += "<Contact><Name>N</Name><Number>1</Number></Contact>";
-  }
-  FFolder.WriteFile("Mobius.lmc", "<Data><Folder name='A'><Folder name='1'><Folder "
-                                  "name='Contacts'>" +
-                                      contacts + "</Folder></Folder></Folder></Data>");
+  FFolder.WriteFile("Mobius.lmc", testing::GeneratedBackup(400000));
   Control<QLineEdit>("feLMCFile")->setText(QString::fromStdString(FFolder.File("Mobius.lmc")));
   FWindow.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&FWindow));
@@ -535,18 +530,6 @@ TEST_F(QtWindowTest, AConversionWithTheKeyboardOnly) {
   EXPECT_EQ(pages->currentIndex(), 0);
 }
 
-// A backup large enough that its export takes many rounds of events.
-NarrowString LargeBackup() {
-  NarrowString contacts;
-  for (int i = 0; contacts.size() < 3'000'000; ++i) {
-    contacts += "<Contact><Name>N" + std::to_string(i) +
-                "</Name><Text>a note</Text><Number type='Work'>+49 30 " + std::to_string(i) +
-                "</Number></Contact>";
-  }
-  return "<Data><Folder name='A'><Folder name='1'><Folder name='Contacts'>" + contacts +
-         "</Folder></Folder></Folder></Data>";
-}
-
 // Runs action as soon as widget is shown (polled from the event loop of whatever runs).
 void WhenShown(QWidget* widget, const std::function<void()>& action) {
   auto* poll = new QTimer;
@@ -563,7 +546,7 @@ void WhenShown(QWidget* widget, const std::function<void()>& action) {
 // The progress's Cancel button ends an export; closing the window during one ends it too,
 // and the window closes when it has. Either way the old address file stays as it was.
 TEST_F(QtWindowTest, CancelAndCloseDuringAnExport) {
-  FFolder.WriteFile("Mobius.lmc", LargeBackup());
+  FFolder.WriteFile("Mobius.lmc", testing::GeneratedBackup(3'000'000));
   Control<QLineEdit>("feLMCFile")->setText(QString::fromStdString(FFolder.File("Mobius.lmc")));
   QTest::mouseClick(Control<QToolButton>("btnImport"), Qt::LeftButton);
   ASSERT_EQ(Control<QTreeWidget>("lvSelect")->topLevelItemCount(), 1);
