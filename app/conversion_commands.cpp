@@ -8,6 +8,7 @@
 #include "dom/node_lists.h"
 #include "dom/parse_errors.h"
 #include "dom/uri_rules.h"
+#include "platform/stop_signals.h"
 #include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -85,9 +86,10 @@ void CheckAddressFile(const NarrowString& fileName, const TLoadedBackup& source)
   if (DirectoryExists(fileName)) {
     throw EFCreateError(Format("%s is a folder, not an address file.", {fullName}));
   }
-  const NarrowString folder = ExtractFileDir(fullName);
-  if (!DirectoryExists(folder)) {
-    throw EFCreateError(Format("The folder %s does not exist.", {folder}));
+  // As the system finds it, through links and "..".
+  const NarrowString folder = ExtractFileDir(fileName);
+  if (!folder.empty() && !DirectoryExists(folder)) {
+    throw EFCreateError(Format("The folder %s does not exist.", {ExpandFileName(folder)}));
   }
   if (IsLoadedBackup(source, fileName)) {
     throw EFCreateError(
@@ -116,7 +118,7 @@ TLoadedBackup LoadBackup(TvxDomImplementation& service, const NarrowString& file
     ~TRestore() { Service.OnError = Previous; }
   } restore{service, previous};
   TLoadedBackup loaded;
-  loaded.FileName = ExpandFileName(fileName);
+  loaded.FileName = fileName;
   try {
     loaded.Document = service.LoadFromFile(fileName, ptXml);
   } catch (const EParserException& failure) {
@@ -200,11 +202,15 @@ std::optional<int32_t> ExportBackup(TvxDomImplementation& service, const TLoaded
                                     TDomNode* backup, const NarrowString& fileName,
                                     TConversionHost& host) {
   CheckAddressFile(fileName, source);
-  if (FileExists(fileName) &&
+  // Ctrl+C or a shutdown ends the export as a cancel does, with no new file left behind.
+  const TStopSignalsHeld held;
+  // Made before the question: a file that cannot be replaced is refused before it is asked.
+  TTextFile output(fileName);
+  // A device has no content to lose.
+  if (FileExists(fileName) && !IsDeviceFile(fileName) &&
       !host.ConfirmOverwrite(NarrowString(kOverwriteQuestion) + "\n" + ExpandFileName(fileName))) {
     return std::nullopt;
   }
-  TTextFile output(fileName);
   TAddressFileWriter writer(output, [&host](const NarrowString& entry, const NarrowString& line) {
     host.SetStatusText(0, entry);
     host.SetStatusText(1, line);
@@ -216,6 +222,9 @@ std::optional<int32_t> ExportBackup(TvxDomImplementation& service, const TLoaded
                         host.CountryCodeText());
     host.ShowProgress(i + 1, count);
     host.ProcessMessages();
+    if (StopSignal() != 0) {
+      throw EAbort("stopped");
+    }
   }
   // Only a complete file takes the old one's place.
   output.Close();

@@ -48,7 +48,9 @@ struct TBackupRow {
 // A backup file loaded into the service, and what keeps it from being written over.
 struct TLoadedBackup {
   TDomDocumentXPath* Document = nullptr;
-  NarrowString FileName; // the full name
+  // The name it was loaded by, as given: the system resolves its links and "..", which the
+  // full name (ExpandFileName) resolves as text.
+  NarrowString FileName;
   // The file that was read, whatever name it has now (when the system could tell).
   std::optional<TFileIdentity> Identity;
 };
@@ -84,9 +86,10 @@ TContactData ReadContact(TvxDomImplementation& service, TDomDocumentXPath* docum
 
 // Writes the contacts of backup, a backup folder of the loaded source, into fileName; each
 // line is shown in the status panels. The file is replaced only once every line is written:
-// a failure (EInOutError, naming the file) or a cancel leaves the old file as it was. No
-// name, a folder, a missing folder and the backup file itself are refused (EFCreateError)
-// before anything is asked or written. Returns the number of entries written, or nothing
+// a failure (EInOutError, naming the file), a cancel or a stop signal (EAbort) leaves the
+// old file as it was. No name, a folder, a missing folder and the backup file itself are
+// refused (EFCreateError), and a file that cannot be replaced (EInOutError), before
+// anything is asked or written. Returns the number of entries written, or nothing
 // when the file exists and the host does not confirm the overwrite.
 std::optional<int32_t> ExportBackup(TvxDomImplementation& service, const TLoadedBackup& source,
                                     TDomNode* backup, const NarrowString& fileName,

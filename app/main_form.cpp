@@ -10,6 +10,7 @@
 #include "docservice/document_service.h"
 #include "dom/node_lists.h"
 #include "platform/registry.h"
+#include "platform/stop_signals.h"
 #include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -163,7 +164,7 @@ void TfrmMain::btnImportClick() {
     FView.CheckSelectAndShowRow(lastRow);
     ShowContactCount();
   } else {
-    FView.SetListNote(Format("No backup in %s holds contacts.", {FLoaded.FileName}));
+    FView.SetListNote(Format("No backup in %s holds contacts.", {ExpandFileName(FLoaded.FileName)}));
   }
   FView.SetActivePage(tsSelect);
 }
@@ -332,7 +333,10 @@ void TfrmMain::RunCommand(void (TfrmMain::*command)(), const char* cancelled) no
   if (failure) {
     Application().Guard([&failure] { std::rethrow_exception(failure); });
   }
-  // A close asked for while the command ran.
+  // A close asked for while the command ran, by the user or by a stop signal.
+  if (TakeStopSignal() != 0) {
+    FCloseRequested = true;
+  }
   if (FCloseRequested) {
     FCloseRequested = false;
     Application().Guard([this] { FView.PostClose(); });

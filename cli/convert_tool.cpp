@@ -11,6 +11,7 @@
 #include "docservice/document_service.h"
 #include "dom/dom_exceptions.h"
 #include "platform/executable_path.h"
+#include "platform/stop_signals.h"
 #include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "runtime/format.h"
@@ -183,6 +184,7 @@ int Convert(const TOptions& options, std::ostream& out, std::ostream& err, bool 
   std::vector<TBackupRow> rows;
   std::optional<int32_t> written;
   {
+    // The host clears its progress line when it goes, before the summary is written.
     TConsoleHost host(err, progress, options.CountryCode, options.Force);
     ListBackups(*service, source.Document, host,
                 [&](const TBackupRow& row) { rows.push_back(row); });
@@ -230,6 +232,11 @@ int RunConvertTool(const std::vector<NarrowString>& arguments, std::ostream& out
   }
   try {
     return Convert(options, out, err, progress);
+  } catch (const EAbort&) {
+    // Only a stop signal ends an export here; the status says which, as a shell would.
+    err << "velmora-convert: interrupted; nothing was written to "
+        << ExpandFileName(options.OutFile) << '\n';
+    return kStoppedBySignal + TakeStopSignal();
   } catch (const std::exception& failure) {
     err << "velmora-convert: " << TApplication::ErrorBoxText(FailureText(failure)) << '\n';
     return kFailure;

@@ -1,5 +1,8 @@
 #include "runtime/files.h"
 
+#include <algorithm>
+#include <string>
+
 #include "runtime/format.h"
 
 namespace velmora {
@@ -52,6 +55,15 @@ int ReadFileContent(const NarrowString& fileName, NarrowString& content) {
     }
     content.append(buffer, got);
   }
+}
+
+NarrowString NameBeside(const NarrowString& fileName, uint64_t process, uint64_t number) {
+  constexpr size_t kMaxNameBytes = 255;
+  const NarrowString suffix = ".velmora-" + std::to_string(process) + "-" + std::to_string(number);
+  const size_t last = fileName.find_last_of(kPathDelimiters);
+  const size_t nameStart = last == NarrowString::npos ? 0 : last + 1;
+  const size_t nameLength = std::min(fileName.size() - nameStart, kMaxNameBytes - suffix.size());
+  return fileName.substr(0, nameStart + nameLength) + suffix;
 }
 
 NarrowString SysErrorMessage(int errorCode) {

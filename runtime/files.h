@@ -103,6 +103,9 @@ int CheckFileWritable(const NarrowString& fileName);
 // error.
 int CreateFileBeside(const NarrowString& fileName, NarrowString& newFileName,
                      TFileDescriptor& file);
+// The name CreateFileBeside tries: fileName's with ".velmora-PROCESS-NUMBER", the name cut
+// where the whole would pass the 255 bytes a file name may have.
+NarrowString NameBeside(const NarrowString& fileName, uint64_t process, uint64_t number);
 // Makes what was written to the file durable before anything depends on it.
 int FlushFileToDisk(const TFileDescriptor& file);
 // Puts the closed file newFileName in the place of fileName in one step (with the attributes
@@ -120,10 +123,11 @@ int ReadFileContent(const NarrowString& fileName, NarrowString& content);
 int ReadSymbolicLink(const NarrowString& path, NarrowString& target);
 
 // The platform's error code for an error of the functions above after an operation on
-// fileName. Linux maps errno: ENOENT gives 2, or 3 when the folder is missing; ENOTDIR and
-// ENAMETOOLONG 3; EMFILE and ENFILE 4; EACCES, EPERM, EROFS and EISDIR 5; ENOSPC and
-// EDQUOT 101 (and EFBIG, a file larger than the file system or the process may write);
-// EIO 1117; any other the errno itself. On Windows the error is that code.
+// fileName. Linux maps errno: ENOENT gives 2, or 3 when the folder is missing; ENOTDIR,
+// ENAMETOOLONG and ELOOP (links that lead round in a circle) 3; EMFILE and ENFILE 4; EACCES,
+// EPERM, EROFS and EISDIR 5; ENOSPC and EDQUOT 101 (and EFBIG, a file larger than the file
+// system or the process may write); EIO 1117; any other the errno itself. On Windows the
+// error is that code.
 int FileErrorCode(int error, const NarrowString& fileName);
 
 // The platform's German reason for an error code.

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <string>
 #include <vector>
 
 // File access through POSIX descriptors.
@@ -46,12 +45,16 @@ int OpenFile(const NarrowString& fileName, TFileAccess access, TFileDescriptor& 
     flags |= O_RDWR | O_CREAT | O_TRUNC;
     break;
   }
-  // A FIFO would block the open until another program opens its other end: it opens at
-  // once, and a read without a writer finds the end at once. Reads and writes block as
-  // usual afterwards.
+  // A FIFO read from would block the open until another program opens its other end: it
+  // opens at once, and a read without a writer finds the end at once. One written to waits
+  // for its reader, as a shell's redirection does (without one, the open would fail).
+  // Reads and writes block as usual afterwards.
+  if (access != faWrite) {
+    flags |= O_NONBLOCK;
+  }
   int fd;
   do {
-    fd = ::open(fileName.c_str(), flags | O_NONBLOCK, 0666);
+    fd = ::open(fileName.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     return errno;
@@ -188,8 +191,7 @@ int CreateFileBeside(const NarrowString& fileName, NarrowString& newFileName,
   struct stat existing;
   const bool replaces = ::stat(fileName.c_str(), &existing) == 0;
   for (int attempt = 0;; ++attempt) {
-    newFileName = fileName + ".velmora-" + std::to_string(::getpid()) + "-" +
-                  std::to_string(counter.fetch_add(1));
+    newFileName = NameBeside(fileName, static_cast<uint64_t>(::getpid()), counter.fetch_add(1));
     // 0666 and the user's umask, as for any file the program creates.
     const int fd = ::open(newFileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -264,6 +266,7 @@ int FileErrorCode(int error, const NarrowString& fileName) {
   }
   case ENOTDIR:
   case ENAMETOOLONG:
+  case ELOOP:
     return kErrorPathNotFound;
   case EMFILE:
   case ENFILE:

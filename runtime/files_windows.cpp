@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 // File access through Win32 file handles; errors are the GetLastError codes as they stand.
@@ -198,8 +197,8 @@ int CreateFileBeside(const NarrowString& fileName, NarrowString& newFileName,
                      TFileDescriptor& file) {
   static LONG counter = 0;
   for (int attempt = 0;; ++attempt) {
-    newFileName = fileName + ".velmora-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                  std::to_string(::InterlockedIncrement(&counter));
+    newFileName = NameBeside(fileName, ::GetCurrentProcessId(),
+                             static_cast<uint64_t>(::InterlockedIncrement(&counter)));
     const HANDLE handle =
         ::CreateFileA(newFileName.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -15,29 +15,33 @@ constexpr int kIsAFolder = EISDIR;
 } // namespace
 
 TTextFile::TTextFile(const NarrowString& fileName) : FFileName(fileName) {
+  // Before the new file exists: a constructor that throws leaves no destructor to remove it.
+  FBuffer.reserve(kBufferSize);
+  FTarget = fileName;
+  // Asked before links are followed by name: /dev/stdout leads to a pipe that has none.
+  if (IsDeviceFile(fileName)) {
+    if (const int error = OpenFile(fileName, faWrite, FFile)) {
+      Raise(error);
+    }
+    return;
+  }
   if (const int error = FinalFileName(fileName, FTarget)) {
-    FTarget = fileName;
     Raise(error);
   }
   if (DirectoryExists(FTarget)) {
     Raise(kIsAFolder);
   }
-  if (IsDeviceFile(FTarget)) {
-    if (const int error = OpenFile(FTarget, faWrite, FFile)) {
-      Raise(error);
-    }
-  } else {
-    // A file its owner made read-only, or one another program holds, keeps its content.
-    if (FileExists(FTarget)) {
-      if (const int error = CheckFileWritable(FTarget)) {
-        Raise(error);
-      }
-    }
-    if (const int error = CreateFileBeside(FTarget, FNewFileName, FFile)) {
+  // A file its owner made read-only, or one another program holds, keeps its content.
+  if (FileExists(FTarget)) {
+    if (const int error = CheckFileWritable(FTarget)) {
       Raise(error);
     }
   }
-  FBuffer.reserve(kBufferSize);
+  if (const int error = CreateFileBeside(FTarget, FNewFileName, FFile)) {
+    // A folder that takes no new file is what stands in the way, not the file in it.
+    const bool denied = FileErrorCode(error, FTarget) == kErrorAccessDenied;
+    Raise(error, denied ? ExtractFileDir(ExpandFileName(FTarget)) : NarrowString());
+  }
 }
 
 TTextFile::~TTextFile() {
@@ -85,9 +89,10 @@ void TTextFile::Flush() {
 }
 
 void TTextFile::Close() {
-  if (!FFile.IsOpen()) {
+  if (FClosed) {
     return;
   }
+  CheckOpen();
   Flush();
   if (FNewFileName.empty()) {
     // Written directly: a file removed while it was written holds the text nowhere.
@@ -99,6 +104,7 @@ void TTextFile::Close() {
     if (error != 0) {
       Raise(error);
     }
+    FClosed = true;
     return;
   }
   if (const int error = FlushFileToDisk(FFile)) {
@@ -111,6 +117,7 @@ void TTextFile::Close() {
     Raise(error);
   }
   FNewFileName.clear();
+  FClosed = true;
 }
 
 void TTextFile::CheckOpen() const {
@@ -120,10 +127,11 @@ void TTextFile::CheckOpen() const {
   }
 }
 
-void TTextFile::Raise(int error) {
+void TTextFile::Raise(int error, const NarrowString& about) {
   // A file that failed is finished: nothing of it stays.
   Abandon();
-  throw EInOutError(FileErrorCode(error, FTarget), ExpandFileName(FFileName));
+  throw EInOutError(FileErrorCode(error, FTarget),
+                    about.empty() ? ExpandFileName(FFileName) : about);
 }
 
 } // namespace velmora

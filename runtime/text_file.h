@@ -6,7 +6,8 @@
 // a FIFO) has no content to keep and is written directly.
 //
 // Every failure of the operating system raises EInOutError with the platform's error code
-// and the file's full name, so a caller never takes a file for written that was not.
+// and the file's full name (its folder's, when the folder takes no new file), so a caller
+// never takes a file for written that was not.
 
 #include <string_view>
 
@@ -30,8 +31,9 @@ public:
   void WriteLine(std::string_view text);
   // Passes the buffer on to the new file (not yet to the file of the name).
   void Flush();
-  // Completes the file and puts it in place; writing afterwards is an error. A file removed
-  // while it was written directly fails as a missing file (code 2, or 3 with its folder gone).
+  // Completes the file and puts it in place; writing afterwards is an error, and so is a
+  // Close after a failure. A file removed while it was written directly fails as a missing
+  // file (code 2, or 3 with its folder gone).
   void Close();
 
   bool IsOpen() const { return FFile.IsOpen(); }
@@ -43,7 +45,8 @@ private:
   void CheckOpen() const;
   // Removes the unfinished new file, if there is one.
   void Abandon() noexcept;
-  [[noreturn]] void Raise(int error);
+  // about: what the message names, the file when empty.
+  [[noreturn]] void Raise(int error, const NarrowString& about = NarrowString());
 
   NarrowString FFileName;
   // The file whose place the new one takes: FFileName, or where its link leads.
@@ -52,6 +55,8 @@ private:
   NarrowString FNewFileName;
   TFileDescriptor FFile;
   NarrowString FBuffer;
+  // Close succeeded: a later Close has nothing to do (after a failure it raises again).
+  bool FClosed = false;
 };
 
 } // namespace velmora

@@ -8,10 +8,13 @@
 #include "app/main_form.h"
 #include "app/qt/icons.h"
 #include "app/qt/main_window.h"
+#include "platform/stop_signals.h"
 
 int main(int argc, char** argv) {
   using namespace velmora;
   QApplication qtApplication(argc, argv);
+  // A stop signal during an export cancels it, then closes the window.
+  CatchStopSignals();
   qtApplication.setWindowIcon(ApplicationIcon());
   Application().SetTitle("Velmora");
   qtApplication.setApplicationName(QStringLiteral("Velmora"));

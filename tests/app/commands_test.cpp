@@ -1,10 +1,12 @@
 // The import and export commands of the main window, driven through the fake view.
 
+#include <csignal>
 #include <cstdio>
 
 #include "app/conversion_commands.h"
 #include "docservice/document_service.h"
 #include "dom/node_lists.h"
+#include "platform/stop_signals.h"
 #include "runtime/exceptions.h"
 #include "runtime/files.h"
 #include "tests/app/app_fixture.h"
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "tests/support/file_size_limit.h"
+#include "tests/support/unprivileged_child.h"
 #endif
 
 namespace velmora::testing {
@@ -378,6 +381,64 @@ TEST_F(CommandsTest, TheBackupFileIsNeverWrittenOver) {
   }
   EXPECT_TRUE(FView.Questions.empty());
   EXPECT_EQ(FFolder.ReadFile("Mobius.lmc"), kBackupFile);
+}
+
+#ifndef _WIN32
+// A name through a link and ".." leads where the system takes it, not where the text seems
+// to point: the folder is found, and the backup replaced after it was read is still known.
+TEST_F(CommandsTest, NamesThroughLinksAreTakenAsTheSystemTakesThem) {
+  ASSERT_TRUE(ForceDirectories(FFolder.File("sub/deep")));
+  ASSERT_TRUE(ForceDirectories(FFolder.File("sub/out")));
+  ASSERT_EQ(::symlink(FFolder.File("sub/deep").c_str(), FFolder.File("link").c_str()), 0);
+  FFolder.WriteFile("sub/Mobius.lmc", kBackupFile);
+  FView.Fields[feLMCFile] = FFolder.File("link/../Mobius.lmc");
+  FForm->ImportButtonClicked();
+  ASSERT_EQ(FView.Rows.size(), 3u);
+  FView.Fields[feOutFile] = FFolder.File("link/../out/BUCH.ADR");
+  FForm->ExportButtonClicked();
+  EXPECT_TRUE(FView.ErrorBoxes.empty());
+  EXPECT_TRUE(FileExists(FFolder.File("sub/out/BUCH.ADR")));
+
+  FFolder.WriteFile("new.lmc", kBackupFile);
+  ASSERT_EQ(::rename(FFolder.File("new.lmc").c_str(), FFolder.File("sub/Mobius.lmc").c_str()), 0);
+  FView.Fields[feOutFile] = FFolder.File("sub/Mobius.lmc");
+  FForm->ExportButtonClicked();
+  ASSERT_EQ(FView.ErrorBoxes.size(), 1u);
+  EXPECT_EQ(FFolder.ReadFile("sub/Mobius.lmc"), kBackupFile);
+}
+
+// A file that cannot be replaced is refused before the question is asked.
+TEST_F(CommandsTest, AReadOnlyAddressFileIsRefusedBeforeTheQuestion) {
+  PrepareExport("kept");
+  EXPECT_TRUE(RunWithoutSuperuserRights(FFolder.Path(), [this] {
+    ASSERT_EQ(::chmod(FFolder.File("BUCH.ADR").c_str(), 0444), 0);
+    FForm->ExportButtonClicked();
+    ASSERT_EQ(FView.ErrorBoxes.size(), 1u);
+    EXPECT_EQ(FView.ErrorBoxes[0].Text, FFolder.File("BUCH.ADR") + ": Dateizugriff verweigert.");
+    EXPECT_TRUE(FView.Questions.empty());
+    EXPECT_EQ(Written(), "kept");
+  }));
+}
+#endif
+
+// A stop signal (a shutdown, Ctrl+C in a terminal) while the lines are written ends the
+// export as a cancel does, then closes the window.
+TEST_F(CommandsTest, AStopSignalDuringAnExportCancelsItAndClosesTheWindow) {
+  PrepareExport("old");
+  CatchStopSignals();
+  int calls = 0;
+  FView.OnProcessMessages = [&] {
+    if (++calls == 2) {
+      std::raise(SIGTERM);
+    }
+  };
+  FForm->ExportButtonClicked();
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+  EXPECT_EQ(Written(), "old");
+  EXPECT_EQ(FView.StatusTexts[0], kExportCancelled);
+  EXPECT_EQ(FView.ClosesPosted, 1);
+  EXPECT_EQ(StopSignal(), 0);
 }
 
 // Escape, the progress's Cancel button or closing the window while the lines are written:

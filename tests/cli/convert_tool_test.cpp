@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <sstream>
+#include <thread>
 
+#include "platform/stop_signals.h"
 #include "runtime/files.h"
 #include "tests/support/temp_folder.h"
 #ifndef _WIN32
@@ -99,6 +103,10 @@ TEST_F(ConvertToolTest, OverwritesAnAddressFileOnlyWhenForced) {
   run = Convert({"--force", "-o", FOut, FBackup});
   EXPECT_EQ(run.Status, 0);
   EXPECT_EQ(ReadWholeFile(FOut), ReadWholeFile(TestDataFile("convert/Mobius.adr")));
+  // A device has nothing to lose.
+  if (FileExists("/dev/null")) {
+    EXPECT_EQ(Convert({"-o", "/dev/null", FBackup}).Status, 0);
+  }
 }
 
 TEST_F(ConvertToolTest, FailuresBringTheWindowsMessagesAndNameTheFile) {
@@ -137,6 +145,31 @@ TEST_F(ConvertToolTest, AFailedExportLeavesTheOldAddressFile) {
   }
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "velmora-convert: " + FOut + ": Zu wenig Speicherplatz.\n");
+  EXPECT_EQ(ReadWholeFile(FOut), "old");
+  EXPECT_EQ(FFolder.Names(), (std::vector<NarrowString>{"BUCH.ADR", "Mobius.lmc"}));
+}
+#endif
+
+#ifndef _WIN32
+// Ctrl+C (SIGINT) while the lines are written: the old file stays, the new one goes, and the
+// exit status says which signal ended the export, as a shell would.
+TEST_F(ConvertToolTest, AStopSignalDuringTheExportLeavesTheOldFile) {
+  FFolder.WriteFile("Mobius.lmc", GeneratedBackup(3'000'000));
+  FFolder.WriteFile("BUCH.ADR", "old");
+  CatchStopSignals();
+  // Ctrl+C as soon as the new file is being written.
+  std::thread interrupter([this] {
+    while (FFolder.Names().size() < 3) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::raise(SIGINT);
+  });
+  const TRun run = Convert({"--force", "-o", FOut, FFolder.File("Mobius.lmc")});
+  interrupter.join();
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+  EXPECT_EQ(run.Status, 128 + SIGINT);
+  EXPECT_EQ(run.Err, "velmora-convert: interrupted; nothing was written to " + FOut + "\n");
   EXPECT_EQ(ReadWholeFile(FOut), "old");
   EXPECT_EQ(FFolder.Names(), (std::vector<NarrowString>{"BUCH.ADR", "Mobius.lmc"}));
 }

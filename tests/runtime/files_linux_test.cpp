@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@ TEST(FileErrors, MapErrnoToPlatformCodes) {
   EXPECT_EQ(FileErrorCode(ENOENT, folder.File("no-folder/missing")), kErrorPathNotFound);
   EXPECT_EQ(FileErrorCode(ENOTDIR, "x"), kErrorPathNotFound);
   EXPECT_EQ(FileErrorCode(ENAMETOOLONG, "x"), kErrorPathNotFound);
+  EXPECT_EQ(FileErrorCode(ELOOP, "x"), kErrorPathNotFound);
   EXPECT_EQ(FileErrorCode(EMFILE, "x"), kErrorTooManyOpenFiles);
   EXPECT_EQ(FileErrorCode(EROFS, "x"), kErrorAccessDenied);
   EXPECT_EQ(FileErrorCode(EACCES, "x"), kErrorAccessDenied);
@@ -78,6 +81,8 @@ TEST(TextFile, FullDiskFailsOnFlushAndOnClose) {
       EXPECT_EQ(error.ErrorCode(), 101);
       EXPECT_STREQ(error.what(), "/dev/full: Zu wenig Speicherplatz");
     }
+    // A file that failed is never taken for written.
+    EXPECT_THROW(file.Close(), EInOutError);
   }
   TTextFile file("/dev/full");
   file.Write("x");
@@ -116,21 +121,69 @@ TEST(TextFile, AWriteThatFailsPartWayLeavesTheOldFile) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
-// What its owner made read-only is not replaced, though its folder would allow it.
-TEST(TextFile, AReadOnlyFileIsRefused) {
+// What its owner made read-only is not replaced, though its folder would allow it; a
+// writable file in a folder that takes no new file is refused too, and the message names the
+// folder, which is what stands in the way.
+TEST(TextFile, AReadOnlyFileOrFolderIsRefused) {
   TTempFolder folder;
   folder.WriteFile("BUCH.ADR", "kept");
   ASSERT_EQ(::chmod(folder.File("BUCH.ADR").c_str(), 0444), 0);
+  ASSERT_TRUE(ForceDirectories(folder.File("locked")));
+  folder.WriteFile("locked/BUCH.ADR", "kept");
   EXPECT_TRUE(testing::RunWithoutSuperuserRights(folder.Path(), [&] {
-    try {
-      TTextFile file(folder.File("BUCH.ADR"));
-      ADD_FAILURE() << "a read-only file opened for replacing";
-    } catch (const EInOutError& error) {
-      EXPECT_EQ(error.ErrorCode(), kErrorAccessDenied);
+    ASSERT_EQ(::chmod(folder.File("locked").c_str(), 0555), 0);
+    for (const char* name : {"BUCH.ADR", "locked/BUCH.ADR"}) {
+      try {
+        TTextFile file(folder.File(name));
+        ADD_FAILURE() << name << " opened for replacing";
+      } catch (const EInOutError& error) {
+        EXPECT_EQ(error.ErrorCode(), kErrorAccessDenied);
+        const NarrowString named = name[0] == 'l' ? folder.File("locked") : folder.File(name);
+        EXPECT_EQ(error.Message(), named + ": Dateizugriff verweigert");
+      }
+      EXPECT_EQ(folder.ReadFile(name), "kept");
     }
-    EXPECT_EQ(folder.ReadFile("BUCH.ADR"), "kept");
-    EXPECT_EQ(folder.Names(), std::vector<NarrowString>{"BUCH.ADR"});
+    EXPECT_EQ(folder.Names("locked"), std::vector<NarrowString>{"BUCH.ADR"});
+    ::chmod(folder.File("locked").c_str(), 0755);
   }));
+}
+
+// A pipe (/dev/stdout of a pipeline, here /dev/fd/N), and a FIFO whose reader comes after
+// the writer opened it, take the text as it stands; a name as long as a file name may be
+// leaves no room for the new file's own ending, which is cut, not refused.
+TEST(TextFile, PipesAndLongNamesAreWritten) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  {
+    TTextFile file("/dev/fd/" + std::to_string(ends[1]));
+    file.WriteLine("piped");
+    file.Close();
+  }
+  ::close(ends[1]);
+  char piped[16] = {};
+  EXPECT_EQ(::read(ends[0], piped, sizeof piped), 7);
+  EXPECT_STREQ(piped, "piped\r\n");
+  ::close(ends[0]);
+
+  TTempFolder folder;
+  ASSERT_EQ(::mkfifo(folder.File("fifo").c_str(), 0600), 0);
+  NarrowString read;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    read = folder.ReadFile("fifo");
+  });
+  TTextFile fifo(folder.File("fifo"));
+  fifo.WriteLine("through the FIFO");
+  fifo.Close();
+  reader.join();
+  EXPECT_EQ(read, "through the FIFO\r\n");
+
+  const NarrowString longName(250, 'n');
+  TTextFile named(folder.File(longName));
+  named.WriteLine("long");
+  named.Close();
+  EXPECT_EQ(folder.ReadFile(longName), "long\r\n");
+  EXPECT_EQ(folder.Names(), (std::vector<NarrowString>{"fifo", longName}));
 }
 
 } // namespace
