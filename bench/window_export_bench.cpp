@@ -2,11 +2,14 @@
 // whatever platform QT_QPA_PLATFORM names: offscreen, or xcb under Xvfb) imports the backup,
 // then exports its last backup several times; between its rounds the same export runs as
 // velmora-convert runs it, through the shared command with a host that only keeps the
-// status texts. Prints the median of each and their ratio.
+// status texts. Prints the median of each, the ratios of the rounds and the process's peak
+// memory (the backup is loaded twice: once by the window, once for the command).
 //
 // usage: bench_window_export BACKUP [ROUNDS]
 
 #include <QApplication>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,15 +53,30 @@ double Seconds(TClock::duration duration) {
   return std::chrono::duration<double>(duration).count();
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+// The processor seconds the process has used.
+double ProcessorSeconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-template <class TAction> double Timed(TAction&& action) {
+struct TRound {
+  double Wall = 0;
+  double Processor = 0;
+};
+
+template <class TAction> TRound Timed(TAction&& action) {
   const TClock::time_point start = TClock::now();
+  const double processor = ProcessorSeconds();
   action();
-  return Seconds(TClock::now() - start);
+  return {Seconds(TClock::now() - start), ProcessorSeconds() - processor};
+}
+
+// "median (min, max)" of values.
+void PrintSpread(const char* what, std::vector<double> values, const char* unit) {
+  std::sort(values.begin(), values.end());
+  std::printf("%-38s median %.3f%s (min %.3f, max %.3f)\n", what, values[values.size() / 2], unit,
+              values.front(), values.back());
 }
 
 int Run(int argc, char** argv) {
@@ -84,7 +102,7 @@ int Run(int argc, char** argv) {
   QCoreApplication::processEvents();
   window.SetFileNameText(feLMCFile, backup);
   window.SetFileNameText(feOutFile, windowFile);
-  const double import = Timed([&] { form->ImportButtonClicked(); });
+  const TRound import = Timed([&] { form->ImportButtonClicked(); });
   if (window.SelectedRow() == kNoRow) {
     std::fprintf(stderr, "%s: the import listed no backup\n", backup.c_str());
     return 1;
@@ -97,25 +115,37 @@ int Run(int argc, char** argv) {
   ListBackups(*service, loaded.Document, quiet,
               [&rows](const TBackupRow& row) { rows.push_back(row); });
 
-  std::vector<double> windowTimes, commandTimes;
+  std::vector<TRound> windowRounds, commandRounds;
   for (int round = 0; round < rounds; ++round) {
     std::filesystem::remove(windowFile);
-    windowTimes.push_back(Timed([&] { form->ExportButtonClicked(); }));
+    windowRounds.push_back(Timed([&] { form->ExportButtonClicked(); }));
     std::filesystem::remove(commandFile);
-    commandTimes.push_back(
+    commandRounds.push_back(
         Timed([&] { ExportBackup(*service, loaded, rows.back().Folder, commandFile, quiet); }));
   }
   const bool same =
       std::filesystem::file_size(windowFile) == std::filesystem::file_size(commandFile);
   std::printf("platform %s, %d rounds, import %.2f s\n",
-              QGuiApplication::platformName().toStdString().c_str(), rounds, import);
-  std::printf("window export   median %.3f s (min %.3f, max %.3f)\n", Median(windowTimes),
-              *std::min_element(windowTimes.begin(), windowTimes.end()),
-              *std::max_element(windowTimes.begin(), windowTimes.end()));
-  std::printf("command export  median %.3f s (min %.3f, max %.3f)\n", Median(commandTimes),
-              *std::min_element(commandTimes.begin(), commandTimes.end()),
-              *std::max_element(commandTimes.begin(), commandTimes.end()));
-  std::printf("window / command %.3f; files %s\n", Median(windowTimes) / Median(commandTimes),
+              QGuiApplication::platformName().toStdString().c_str(), rounds, import.Wall);
+  // Each round's window export against the command's export run right after it.
+  std::vector<double> wall[2], processor[2], wallRatio, processorRatio;
+  for (size_t i = 0; i < windowRounds.size(); ++i) {
+    wall[0].push_back(windowRounds[i].Wall);
+    wall[1].push_back(commandRounds[i].Wall);
+    processor[0].push_back(windowRounds[i].Processor);
+    processor[1].push_back(commandRounds[i].Processor);
+    wallRatio.push_back(windowRounds[i].Wall / commandRounds[i].Wall);
+    processorRatio.push_back(windowRounds[i].Processor / commandRounds[i].Processor);
+  }
+  PrintSpread("window export, wall", wall[0], " s");
+  PrintSpread("command export, wall", wall[1], " s");
+  PrintSpread("window export, processor", processor[0], " s");
+  PrintSpread("command export, processor", processor[1], " s");
+  PrintSpread("window / command per round, wall", wallRatio, "");
+  PrintSpread("window / command per round, processor", processorRatio, "");
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak %ld MiB (the backup loaded twice); files %s\n", usage.ru_maxrss / 1024,
               same ? "of the same size" : "DIFFER");
   window.close();
   form->Free();
